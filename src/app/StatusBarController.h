@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/StatusPresentation.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class AppModel;
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+// The status item in the system tray (XEmbed or StatusNotifierItem, whichever
+// the desktop offers): an icon and tool tip that follow the capture phase, a
+// popover with the menu-bar panel on a left click, and a small menu on a
+// right click. Without a tray the program runs on and says so once.
+class StatusBarController final : public QObject {
+    Q_OBJECT
+public:
+    static const QString noTrayNotice;
+
+    explicit StatusBarController(AppModel &model, QObject *parent = nullptr);
+    ~StatusBarController() override;
+
+    // A left click: closes the popover when it is up, else remembers the
+    // application to return to, refreshes the permission and opens it.
+    void toggle();
+    // Closes the popover; harmless when it is not up.
+    void close();
+    void capture();
+    void settings();
+
+    QSystemTrayIcon &item() const { return *item_; }
+    QWidget *popover() const { return popover_; }
+    QMenu *menu() const { return menu_; }
+    QAction *captureAction() const { return captureAction_; }
+
+    // Where the popover's top-left corner goes: below the icon, centred on
+    // it, or above it when the icon is in the lower half of its screen; at the
+    // pointer when the tray gives no icon geometry; always inside `available`.
+    static QPoint popoverPosition(const QRect &icon, QSize popover, const QRect &screen, const QRect &available,
+                                  QPoint pointer);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+Q_SIGNALS:
+    // Quit was chosen in the menu or the panel.
+    void quitRequested();
+
+private:
+    void follow(const CapturePhase &phase);
+    void buildMenu();
+    void place();
+
+    AppModel &model_;
+    QSystemTrayIcon *item_;
+    QWidget *popover_;
+    QMenu *menu_ = nullptr;
+    QAction *captureAction_ = nullptr;
+    // When the popover last closed: the click on the icon that closed it must not open it again.
+    QElapsedTimer closedAt_;
+};
