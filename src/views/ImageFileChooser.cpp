@@ -46,7 +46,7 @@ void ImageFileChooser::choose(std::function<void(const QString &path)> chosen)
         WindowFront::bring(*openDialog);
         return;
     }
-    auto *dialog = new QFileDialog(nullptr, QStringLiteral("Choose an image. Its text stays on your Mac."));
+    auto *dialog = new QFileDialog(nullptr, QStringLiteral("Choose an image. Its text stays on your computer."));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
