@@ -1,13 +1,17 @@
 #include "platform/AccessibilityAnnouncer.h"
+#include "platform/CanberraSoundPlayer.h"
 #include "platform/DesktopAccessibilityPreferences.h"
 #include "platform/DesktopAppearance.h"
 #include "platform/X11RepaintWatch.h"
 #include "platform/X11ScreenRecordingPermission.h"
 
 #include <QAccessible>
+#include <QTemporaryFile>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +23,37 @@ public:
 
 private:
     const char *name_;
+};
+
+// What this process writes to its standard error while one lives.
+class CapturedStandardError {
+public:
+    CapturedStandardError() : saved_(::dup(STDERR_FILENO))
+    {
+        file_.open();
+        ::dup2(file_.handle(), STDERR_FILENO);
+    }
+    ~CapturedStandardError() { restore(); }
+
+    QByteArray text()
+    {
+        restore();
+        file_.seek(0);
+        return file_.readAll();
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+
+    QTemporaryFile file_;
+    int saved_;
 };
 
 } // namespace
@@ -112,4 +147,16 @@ TEST(X11RepaintWatchTest, AShapedWindowCoveredOnlyItsShape)
     const QRegion covered = X11RepaintWatch::coveredArea(window);
     EXPECT_EQ(covered, rounded.translated(508, 28));
     EXPECT_FALSE(covered.contains(QPoint(508, 28))) << "a corner outside the shape";
+}
+
+TEST(CanberraSoundPlayerTest, AMissingSoundDeviceIsSilent)
+{
+    // No card has that name: unless a sound server takes the sound, ALSA has no device to open.
+    const ScopedVariable card("ALSA_CARD", "RavelondNoSuchCard");
+    const std::unique_ptr<CanberraSoundPlayer> sound = CanberraSoundPlayer::copySound();
+    ASSERT_NE(sound, nullptr) << "the freedesktop sound theme is installed";
+    CapturedStandardError error;
+    sound->play(0.5);
+    sound->play(0.5);
+    EXPECT_EQ(error.text().toStdString(), "");
 }
