@@ -15,14 +15,27 @@
 
 namespace {
 
-// Sets an environment variable for the life of one test.
+// Sets an environment variable (or, given none, removes it) for the life of one test.
 class ScopedVariable {
 public:
-    ScopedVariable(const char *name, const char *value) : name_(name) { qputenv(name, value); }
-    ~ScopedVariable() { qunsetenv(name_); }
+    ScopedVariable(const char *name, const char *value) : name_(name), saved_(qgetenv(name))
+    {
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (saved_.isNull())
+            qunsetenv(name_);
+        else
+            qputenv(name_, saved_);
+    }
 
 private:
     const char *name_;
+    QByteArray saved_;
 };
 
 // What this process writes to its standard error while one lives.
@@ -93,6 +106,17 @@ TEST(X11ScreenRecordingPermissionTest, OnlyARealXServerWithoutWaylandGrants)
     EXPECT_FALSE(X11ScreenRecordingPermission::shared().hasPermission());
     X11ScreenRecordingPermission::shared().requestPermission();
     EXPECT_FALSE(X11ScreenRecordingPermission::shared().hasPermission());
+}
+
+// The smoke test runs offscreen, but reports the session it was started in.
+TEST(X11ScreenRecordingPermissionTest, WithoutAnXServerTheSessionGrantsNothing)
+{
+    const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+    const ScopedVariable session("XDG_SESSION_TYPE", "x11");
+    for (const char *display : {static_cast<const char *>(nullptr), "", ":65000"}) {
+        const ScopedVariable variable("DISPLAY", display);
+        EXPECT_FALSE(X11ScreenRecordingPermission::grantedInSession()) << (display ? display : "unset");
+    }
 }
 
 TEST(AccessibilityAnnouncerTest, WithoutAssistiveTechnologyNothingIsShown)
