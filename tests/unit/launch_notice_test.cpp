@@ -1,6 +1,7 @@
 #include "app/LaunchNotice.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -11,30 +12,15 @@
 
 namespace {
 
-QByteArray readToEnd(int descriptor)
+// What a descriptor (or, given none, the null device) refers to.
+std::pair<dev_t, ino_t> identity(int descriptor = -1)
 {
-    QByteArray read;
-    char buffer[64];
-    ssize_t count = 0;
-    while ((count = ::read(descriptor, buffer, sizeof buffer)) > 0)
-        read.append(buffer, count);
-    return read;
-}
-
-// What a descriptor refers to, to tell whether it still is the same stream.
-std::pair<dev_t, ino_t> identity(int descriptor)
-{
-    struct stat stream {};
-    ::fstat(descriptor, &stream);
-    return {stream.st_dev, stream.st_ino};
-}
-
-bool isNullDevice(int descriptor)
-{
-    struct stat stream {};
-    struct stat null {};
-    return ::fstat(descriptor, &stream) == 0 && ::stat("/dev/null", &null) == 0 && stream.st_rdev == null.st_rdev &&
-           S_ISCHR(stream.st_mode);
+    struct stat file {};
+    if (descriptor < 0)
+        ::stat("/dev/null", &file);
+    else
+        ::fstat(descriptor, &file);
+    return {file.st_dev, file.st_ino};
 }
 
 } // namespace
@@ -74,13 +60,15 @@ TEST(LaunchNoticeTest, TheLauncherHearsOnceThatTheProgramStartedAndTheTerminalIs
         saved[stream] = ::dup(stream);
     notice.started();
     notice.started();
-    const bool leftTerminal = isNullDevice(STDIN_FILENO) && isNullDevice(STDOUT_FILENO) && isNullDevice(STDERR_FILENO);
+    const bool leftTerminal = identity(STDIN_FILENO) == identity() && identity(STDOUT_FILENO) == identity() &&
+                              identity(STDERR_FILENO) == identity();
     for (int stream = 0; stream < 3; ++stream) {
         ::dup2(saved[stream], stream);
         ::close(saved[stream]);
     }
     EXPECT_TRUE(leftTerminal);
     EXPECT_FALSE(notice.launcherWaits());
-    EXPECT_EQ(readToEnd(ends[0]), QByteArray("started\n")) << "one line, then the end of the pipe";
-    ::close(ends[0]);
+    QFile launcher;
+    ASSERT_TRUE(launcher.open(ends[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    EXPECT_EQ(launcher.readAll(), QByteArray("started\n")) << "one line, then the end of the pipe";
 }
