@@ -8,7 +8,7 @@ run_packages=(
   libtesseract-dev libleptonica-dev tesseract-ocr-eng
   libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-damage0-dev libx11-dev
   libxcb-xkb-dev libxkbcommon-x11-dev
-  libcanberra-dev sound-theme-freedesktop
+  libcanberra-dev libasound2-dev sound-theme-freedesktop
   libheif-dev
   libicu-dev
   fonts-dejavu-core

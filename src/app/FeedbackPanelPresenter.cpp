@@ -19,10 +19,10 @@
 #include <utility>
 
 const QString FeedbackPanelPresenter::copiedAnnouncement =
-    QStringLiteral("Text copied to clipboard. Press Command V to paste.");
+    QStringLiteral("Text copied to clipboard. Press Control V to paste.");
 const QString FeedbackPanelPresenter::cancelledAnnouncement =
     QStringLiteral("Capture cancelled. Your clipboard is unchanged.");
-const QString FeedbackPanelPresenter::recognizingAnnouncement = QStringLiteral("Recognizing text on your Mac.");
+const QString FeedbackPanelPresenter::recognizingAnnouncement = QStringLiteral("Recognizing text on your computer.");
 
 namespace {
 

@@ -80,7 +80,8 @@ QCoro::Task<void> SmokeTest::run(QString reportPath, bool withMLX)
 {
     QVariantMap report;
     report.insert(QStringLiteral("bundle_id"), QLatin1String(AppDirectories::bundleIdentifier));
-    report.insert(QStringLiteral("screen_permission"), X11ScreenRecordingPermission::shared().hasPermission());
+    // The run itself is offscreen; what counts is the session a capture would run in.
+    report.insert(QStringLiteral("screen_permission"), X11ScreenRecordingPermission::grantedInSession());
 
     std::unique_ptr<AppComposition> composition;
     QString pasteboardName;

@@ -3,6 +3,7 @@
 #include "app/CommandLineOptions.h"
 #include "app/DisplayPlatform.h"
 #include "app/InstanceForwarder.h"
+#include "app/LaunchNotice.h"
 #include "app/SignalPipe.h"
 #include "app/SingleInstance.h"
 #include "app/SmokeTest.h"
@@ -22,6 +23,7 @@
 #include <QCoroTask>
 #include <QSessionManager>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <chrono>
 #include <csignal>
@@ -147,7 +149,8 @@ std::unique_ptr<SingleInstance> instanceSocket()
 }
 
 // The program itself, once it is the running instance (or runs on its own).
-int runAsTheInstance(int argc, char *argv[], const CommandLineOptions &options, SingleInstance *instance)
+int runAsTheInstance(int argc, char *argv[], const CommandLineOptions &options, SingleInstance *instance,
+                     LaunchNotice &launchNotice)
 {
     // Before anything asks for the application's accessible interface.
     ApplicationAccessible::install();
@@ -178,6 +181,8 @@ int runAsTheInstance(int argc, char *argv[], const CommandLineOptions &options, 
                      [&delegate](QSessionManager &) { delegate.requestQuit(); });
 
     delegate.launch();
+    // Up once the event loop has run what the launch queued (the first windows shown).
+    QTimer::singleShot(0, &delegate, [&launchNotice] { launchNotice.started(); });
     const int status = QApplication::exec();
     if (instance)
         instance->close();
@@ -203,6 +208,8 @@ int endOnceNoPageRuns(int status)
 int main(int argc, char *argv[])
 {
     LargeBlockRelease::enable();
+    // Before anything starts a child process that could inherit the launcher's pipe.
+    LaunchNotice launchNotice = LaunchNotice::fromEnvironment();
     // Taken before QApplication removes the options it understands itself.
     CommandLineOptions options = CommandLineOptions::parse(argumentsAsGiven(argc, argv));
     if (options.smokeTestReport)
@@ -227,5 +234,5 @@ int main(int argc, char *argv[])
 
     if (!chooseDisplayPlatform())
         return 1;
-    return endOnceNoPageRuns(runAsTheInstance(argc, argv, options, instance.get()));
+    return endOnceNoPageRuns(runAsTheInstance(argc, argv, options, instance.get(), launchNotice));
 }

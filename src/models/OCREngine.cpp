@@ -19,7 +19,7 @@ QString OCREngine::rawValue() const
 
 QString OCREngine::title() const
 {
-    return value_ == vision ? QStringLiteral("Apple Vision") : QStringLiteral("Local MLX");
+    return value_ == vision ? QStringLiteral("Tesseract") : QStringLiteral("Local MLX");
 }
 
 QString OCREngine::symbol() const

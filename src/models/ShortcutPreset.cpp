@@ -11,9 +11,9 @@ struct PresetTexts {
 
 // Indexed by ShortcutPreset::Value.
 constexpr PresetTexts presetTexts[] = {
-    {u"controlOptionC", u"⌃ ⌥ C"},
-    {u"controlShift2", u"⌃ ⇧ 2"},
-    {u"commandShift2", u"⌘ ⇧ 2"},
+    {u"controlOptionC", u"Ctrl+Alt+C"},
+    {u"controlShift2", u"Ctrl+Shift+2"},
+    {u"commandShift2", u"Super+Shift+2"},
 };
 
 } // namespace

@@ -20,7 +20,7 @@ public:
 
     QString rawValue() const;
     QString id() const { return rawValue(); }
-    // The key symbols shown in panels and settings, separated by single spaces.
+    // The shortcut as Linux desktops write it ("Ctrl+Alt+C"), shown in panels and settings.
     QString label() const;
 
 private:

@@ -13,7 +13,7 @@ QString TrovError::errorDescription() const
     case platform:
         return carried_;
     case permission:
-        return QStringLiteral("Allow Screen Recording for Ravelond in System Settings, then try again. "
+        return QStringLiteral("Allow Screen Recording for Ravelond in your desktop's settings, then try again. "
                               "You may need to quit and reopen Ravelond.");
     case cancelled:
         return QStringLiteral("Capture cancelled.");
@@ -23,14 +23,14 @@ QString TrovError::errorDescription() const
     case invalidImage:
         return QStringLiteral("This image could not be opened. Try a PNG, JPEG, TIFF or HEIC image.");
     case mlxNotReady:
-        return QStringLiteral("Set up the local MLX engine in Settings first. Apple Vision is ready to use now.");
+        return QStringLiteral("Set up the local MLX engine in Settings first. Tesseract is ready to use now.");
     case truncated:
         return QStringLiteral(
             "The model reached its output limit. Select a smaller area. Your clipboard is unchanged.");
     case clipboard:
         return QStringLiteral("The clipboard could not be updated. Your result is available in the result window.");
     case visionBusy:
-        return QStringLiteral("Apple Vision is still finishing the previous request. Try again shortly. "
+        return QStringLiteral("Tesseract is still finishing the previous request. Try again shortly. "
                               "Your clipboard is unchanged.");
     case taskCancelled:
         return QStringLiteral("The operation was cancelled.");

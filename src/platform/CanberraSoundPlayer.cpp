@@ -2,6 +2,7 @@
 
 #include <QStandardPaths>
 
+#include <alsa/asoundlib.h>
 #include <canberra.h>
 
 #include <cmath>
@@ -9,10 +10,19 @@
 namespace {
 // One sound playing at a time is all we need: a fixed identifier lets us ask about it.
 constexpr uint32_t soundId = 1;
+
+// Without a sound server libcanberra plays through ALSA, and on a machine
+// without a sound card ALSA reports its failure to open the default device on
+// stderr, eight lines for every copy. The sound is optional: no device is no news.
+void ignoreAlsaError(const char *, int, const char *, int, const char *, ...)
+{
+}
+
 } // namespace
 
 CanberraSoundPlayer::CanberraSoundPlayer(QString eventId) : eventId_(std::move(eventId))
 {
+    snd_lib_error_set_handler(ignoreAlsaError);
     if (ca_context_create(&context_) != CA_SUCCESS)
         context_ = nullptr;
 }

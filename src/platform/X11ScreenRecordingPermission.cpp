@@ -1,5 +1,7 @@
 #include "platform/X11ScreenRecordingPermission.h"
 
+#include "platform/X11Connection.h"
+
 #include <QGuiApplication>
 
 X11ScreenRecordingPermission &X11ScreenRecordingPermission::shared()
@@ -10,11 +12,18 @@ X11ScreenRecordingPermission &X11ScreenRecordingPermission::shared()
 
 bool X11ScreenRecordingPermission::hasPermission() const
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                         qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
-    return !wayland;
+    return QGuiApplication::platformName() == QLatin1String("xcb") && !waylandSession();
+}
+
+bool X11ScreenRecordingPermission::grantedInSession()
+{
+    return !waylandSession() && X11Connection::displayReachable();
+}
+
+bool X11ScreenRecordingPermission::waylandSession()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
 }
 
 void X11ScreenRecordingPermission::requestPermission()

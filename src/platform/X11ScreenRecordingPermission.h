@@ -11,4 +11,13 @@ public:
     static X11ScreenRecordingPermission &shared();
     bool hasPermission() const override;
     void requestPermission() override;
+
+    // Whether the session this process runs in lets an X11 client read the
+    // screen, whichever Qt platform the process itself uses: an X server
+    // answers at $DISPLAY and the session is not Wayland. What the smoke test,
+    // which runs offscreen, reports.
+    static bool grantedInSession();
+
+private:
+    static bool waylandSession();
 };

@@ -53,7 +53,7 @@ QString eyebrowOf(FeedbackView::Presentation presentation)
 {
     switch (presentation) {
     case FeedbackView::Presentation::recognising:
-        return QStringLiteral("ON YOUR MAC");
+        return QStringLiteral("ON YOUR COMPUTER");
     case FeedbackView::Presentation::copied:
         return QStringLiteral("READY TO PASTE");
     case FeedbackView::Presentation::cleared:
@@ -299,7 +299,7 @@ QWidget *FeedbackView::copiedActions()
 {
     auto *row = new QWidget(this);
     QHBoxLayout *layout = rowLayout(row, 8);
-    layout->addWidget(new ShortcutBadge(QStringLiteral("⌘ V"), row));
+    layout->addWidget(new ShortcutBadge(QStringLiteral("Ctrl+V"), row));
     auto *hint = new ClampedLabel(Role::rowLabel, Ink::secondary, row);
     hint->setText(QStringLiteral("Paste anywhere"));
     hint->setMaximumLines(1);

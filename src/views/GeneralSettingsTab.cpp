@@ -138,13 +138,13 @@ QGroupBox *GeneralSettingsTab::makeCaptureSection()
                                           Ink::orange, QStringLiteral("conflictCaption"));
     rows->addWidget(conflict_);
 
-    language_ = makePicker(QStringLiteral("languagePicker"), QStringLiteral("Vision language"));
+    language_ = makePicker(QStringLiteral("languagePicker"), QStringLiteral("Tesseract language"));
     setLanguages({});
     connect(language_, &QComboBox::activated, this,
             [this](int index) { settings_.setLanguage(language_->itemData(index).toString()); });
     connect(&settings_, &Preferences::languageChanged, language_,
             [this](const QString &language) { SettingsControls::select(*language_, language); });
-    rows->addWidget(pickerRow(QStringLiteral("Vision language"), language_));
+    rows->addWidget(pickerRow(QStringLiteral("Tesseract language"), language_));
 
     rows->addWidget(makeToggle(QStringLiteral("Keep line breaks"), QStringLiteral("keepLineBreaks"),
                                &Preferences::keepLineBreaks, &Preferences::setKeepLineBreaks,
@@ -186,7 +186,7 @@ QGroupBox *GeneralSettingsTab::makeHistorySection()
     rows->addWidget(browseHistory_, 0, Qt::AlignLeft);
     rows->addWidget(SettingsControls::caption(
         QStringLiteral("Off by default. While on, Ravelond records plain text you copy — never password-manager "
-                       "clips — and keeps up to 100 items on this Mac. Turning it off clears saved items."),
+                       "clips — and keeps up to 100 items on this computer. Turning it off clears saved items."),
         Ink::secondary));
     return box;
 }
@@ -252,7 +252,7 @@ void GeneralSettingsTab::followPermission()
     permissionLabel_->setSymbol(granted ? QStringLiteral("checkmark.shield") : QStringLiteral("lock.shield"));
     permissionLabel_->setText(granted ? QStringLiteral("Screen Recording enabled")
                                       : QStringLiteral("Screen Recording needed"));
-    permissionButton_->setText(granted ? QStringLiteral("Refresh") : QStringLiteral("Open System Settings"));
+    permissionButton_->setText(granted ? QStringLiteral("Refresh") : QStringLiteral("Open your desktop's settings"));
 }
 
 void GeneralSettingsTab::permissionPressed()

@@ -128,7 +128,7 @@ QWidget *HistoryView::makeFooter()
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(footerSpacing);
-    row->addWidget(new SymbolLabel(QStringLiteral("lock"), QStringLiteral("On this Mac only"),
+    row->addWidget(new SymbolLabel(QStringLiteral("lock"), QStringLiteral("On this computer only"),
                                    DesignTokens::FontRole::footnote, Ink::secondary, footer));
     row->addStretch(1);
     ClampedLabel *never = oneLine(DesignTokens::font(DesignTokens::FontRole::footnote), Ink::secondary, footer);
@@ -143,7 +143,7 @@ QString HistoryView::countText(qsizetype count)
 {
     if (count == 0)
         return QStringLiteral("Nothing saved yet");
-    return QStringLiteral("%1 %2 on this Mac")
+    return QStringLiteral("%1 %2 on this computer")
         .arg(count)
         .arg(count == 1 ? QStringLiteral("item") : QStringLiteral("items"));
 }

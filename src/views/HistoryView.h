@@ -39,7 +39,7 @@ public:
     HistoryView(AppModel &model, ClipboardHistoryStore &history, QWidget *parent = nullptr);
     ~HistoryView() override;
 
-    // "Nothing saved yet", "1 item on this Mac", "12 items on this Mac".
+    // "Nothing saved yet", "1 item on this computer", "12 items on this computer".
     static QString countText(qsizetype count);
 
     QString search() const;

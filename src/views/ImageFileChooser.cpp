@@ -3,9 +3,12 @@
 #include "services/ImageLoader.h"
 #include "support/design/WindowFront.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -16,6 +19,13 @@ using Chosen = std::function<void(const QString &path)>;
 // The one dialog open, and what its choice goes to: the latest request's.
 QPointer<QFileDialog> openDialog;
 std::shared_ptr<Chosen> latestChosen;
+// The folder of the image chosen last.
+QString lastFolder;
+
+bool isFolder(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
 
 } // namespace
 
@@ -46,16 +56,20 @@ void ImageFileChooser::choose(std::function<void(const QString &path)> chosen)
         WindowFront::bring(*openDialog);
         return;
     }
-    auto *dialog = new QFileDialog(nullptr, QStringLiteral("Choose an image. Its text stays on your Mac."));
+    auto *dialog = new QFileDialog(nullptr, QStringLiteral("Choose an image. Its text stays on your computer."));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setDirectory(startFolder());
     // Every type at once first, so a folder of any kind of picture shows them all.
     const QStringList filters = nameFilters();
     dialog->setNameFilters(filters);
     dialog->selectNameFilter(filters.first());
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [](const QString &path) {
-        if (!path.isEmpty() && latestChosen && *latestChosen)
+        if (path.isEmpty())
+            return;
+        lastFolder = QFileInfo(path).absolutePath();
+        if (latestChosen && *latestChosen)
             (*latestChosen)(path);
     });
     QObject::connect(dialog, &QDialog::finished, dialog, [] { latestChosen.reset(); });
@@ -66,4 +80,12 @@ void ImageFileChooser::choose(std::function<void(const QString &path)> chosen)
 QFileDialog *ImageFileChooser::dialog()
 {
     return openDialog;
+}
+
+QString ImageFileChooser::startFolder()
+{
+    if (isFolder(lastFolder))
+        return lastFolder;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return isFolder(pictures) ? pictures : QDir::homePath();
 }

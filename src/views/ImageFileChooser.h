@@ -19,4 +19,8 @@ public:
     static QStringList nameFilters();
     // The dialog while it is open.
     static QFileDialog *dialog();
+    // Where the dialog opens: the folder of the image chosen last in this run,
+    // else the user's Pictures folder, else home; never wherever the program
+    // happened to be started from.
+    static QString startFolder();
 };

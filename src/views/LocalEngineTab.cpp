@@ -64,7 +64,7 @@ QHBoxLayout *rowLayout(QWidget *row)
 
 } // namespace
 
-const QString LocalEngineTab::chooserMessage = QStringLiteral("Choose a native Apple-silicon Python 3.10+ executable.");
+const QString LocalEngineTab::chooserMessage = QStringLiteral("Choose a Python 3.10+ executable.");
 
 LocalEngineTab::LocalEngineTab(AppModel &model, Preferences &settings, MLXSetup &setup, QWidget *parent)
     : QScrollArea(parent), model_(model), settings_(settings), setup_(setup)
@@ -110,7 +110,7 @@ QWidget *LocalEngineTab::makeIntro()
     texts->setSpacing(7);
     texts->addWidget(SettingsControls::text(QStringLiteral("A second way to see."),
                                             DesignTokens::font(DesignTokens::FontRole::tabTitle), Ink::primary));
-    texts->addWidget(note(QStringLiteral("GLM-OCR 4-bit runs on Apple silicon. Try it for formulas, tables, or "
+    texts->addWidget(note(QStringLiteral("GLM-OCR 4-bit runs on this computer. Try it for formulas, tables, or "
                                          "another take on difficult text."),
                           DesignTokens::FontRole::subtitle, 3));
     layout->addLayout(texts, 1);
@@ -171,7 +171,7 @@ QWidget *LocalEngineTab::makeSetupSection()
     connect(cancel_, &QPushButton::clicked, &setup_, &MLXSetup::cancel);
     layout->addWidget(cancel_, 0, Qt::AlignLeft);
     layout->addWidget(makePythonRow());
-    layout->addWidget(note(QStringLiteral("Requires a native ARM Python 3.10+. Uses a private environment; your system "
+    layout->addWidget(note(QStringLiteral("Requires a Python 3.10+. Uses a private environment; your system "
                                           "Python is not modified."),
                            DesignTokens::FontRole::caption, 0));
     install_ = new InstallButton;

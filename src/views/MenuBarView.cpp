@@ -94,7 +94,7 @@ QString MenuBarView::statusText(const CapturePhase &phase)
     case CapturePhase::selecting:
         return QStringLiteral("Framing your words…");
     case CapturePhase::recognizing:
-        return QStringLiteral("Reading on your Mac…");
+        return QStringLiteral("Reading on your computer…");
     case CapturePhase::copied:
         return QStringLiteral("Copied and ready to paste.");
     case CapturePhase::failed:

@@ -14,7 +14,7 @@ public:
     explicit ResultRow(const CaptureResult &result, QWidget *parent = nullptr);
 
     const CaptureResult &result() const { return result_; }
-    // "3 words · Apple Vision · 345 ms": always "words", 1 included.
+    // "3 words · Tesseract · 345 ms": always "words", 1 included.
     static QString detailLine(const CaptureResult &result);
     // The text as the row shows it at this width.
     QStringList displayedLines() const;

@@ -72,7 +72,7 @@ double cardHeight()
 } // namespace
 
 const QString SelectionToolbar::hintLine =
-    QStringLiteral("↑ ↓ ← →  Move     ⇧  Resize     ⌥  Fine tune     ↵  Capture");
+    QStringLiteral("↑ ↓ ← →  Move     Shift  Resize     Alt  Fine tune     Enter  Capture");
 
 SelectionToolbar::SelectionToolbar(SelectionPresentation &state, AccessibilityPreferences &accessibility,
                                    QWidget *parent)

@@ -286,8 +286,8 @@ QWidget *WelcomeView::makeLeftColumn()
         step(QStringLiteral("1"), QStringLiteral("Select"), QStringLiteral("Drag around the text."), column));
     steps->addWidget(
         step(QStringLiteral("2"), QStringLiteral("Copy"), QStringLiteral("We'll read it and copy it."), column));
-    steps->addWidget(
-        step(QStringLiteral("3"), QStringLiteral("Paste"), QStringLiteral("Press ⌘V wherever you need it."), column));
+    steps->addWidget(step(QStringLiteral("3"), QStringLiteral("Paste"),
+                          QStringLiteral("Press Ctrl+V wherever you need it."), column));
     layout->addLayout(steps);
     layout->addStretch(1);
 

@@ -19,7 +19,7 @@ import screen_reader as reader
 
 PROGRAM = None
 
-COPIED = "Text copied to clipboard. Press Command V to paste."
+COPIED = "Text copied to clipboard. Press Control V to paste."
 CANCELLED = "Capture cancelled. Your clipboard is unchanged."
 NO_TEXT = "No text found. Try a tighter selection or a sharper image. Your clipboard is unchanged."
 TOO_SMALL = "Selection too small. Drag a larger area or use the arrow keys."
@@ -31,25 +31,25 @@ WELCOME = [
     ("label", "Turn any little corner of your screen into text you can use."),
     ("label", "1"), ("label", "Select"), ("label", "Drag around the text."),
     ("label", "2"), ("label", "Copy"), ("label", "We'll read it and copy it."),
-    ("label", "3"), ("label", "Paste"), ("label", "Press ⌘V wherever you need it."),
+    ("label", "3"), ("label", "Paste"), ("label", "Press Ctrl+V wherever you need it."),
     ("push button", "Take your first trov"), ("push button", "Try a practice trov"),
     ("push button", "Open image…"),
-    ("label", "On your Mac. Out of the cloud."),
+    ("label", "On your computer. Out of the cloud."),
     ("label", "FROM PIXELS TO POSSIBILITIES"),
     ("image", "Illustration: a screenshot becomes editable text."),
     ("label", "Always a shortcut away."),
-    ("label", "⌃ ⌥ C"),
+    ("label", "Control Alt C"),
 ]
 
 PANEL = [
     ("filler", "Ravelond"),
     ("label", "Ravelond"), ("label", "Ready when you are."), ("push button", "Settings"),
     ("push button", "Capture text"),
-    ("radio button", "Use Apple Vision"), ("radio button", "Use Local MLX"),
+    ("radio button", "Use Tesseract"), ("radio button", "Use Local MLX"),
     ("label", "See it. Trov it. Paste it."), ("label", "Drag an image here, or select anything on screen."),
     ("push button", "Open image…"), ("check box", "Keep line breaks"),
     ("push button", "Try a practice trov"), ("label", "Private by design"),
-    ("label", "On your Mac. Out of the cloud."),
+    ("label", "On your computer. Out of the cloud."),
     ("push button", "Welcome and help"), ("push button", "Quit Ravelond"),
 ]
 
@@ -61,14 +61,14 @@ META = re.compile(r"\d+ words? · .+")
 def history(*sections):
     """What the history window reads: its header, the search, each section's
     header and rows (newest first), its footer."""
-    read = [("label", "Clipboard history"), ("label", "%d items on this Mac" % sum(len(rows) for _, rows in sections)),
+    read = [("label", "Clipboard history"), ("label", "%d items on this computer" % sum(len(rows) for _, rows in sections)),
             ("push button", "Clear all"), ("text", "Search saved text")]
     for header, rows in sections:
         read.append(("label", header))
         for text, pinned in rows:
             read += [("push button", "Copy again"), ("label", text), ("label", "META"),
                      ("push button", "Unpin item" if pinned else "Pin item"), ("push button", "Delete item")]
-    return read + [("label", "On this Mac only"), ("label", "Password-manager clips are never saved")]
+    return read + [("label", "On this computer only"), ("label", "Password-manager clips are never saved")]
 
 
 def blank_png(path, width=240, height=120):
@@ -270,7 +270,7 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertEqual(panel.getRoleName(), "frame")
         self.assertEqual(reader.read_aloud(panel), PANEL)
         capture = reader.find(panel, lambda each: each.name == "Capture text")
-        self.assertEqual(capture.description, "⌃ ⌥ C")
+        self.assertEqual(capture.description, "Control Alt C")
 
         open_image = reader.find(panel, lambda each: each.name == "Open image…")
         self.assertTrue(open_image.queryComponent().grabFocus())
@@ -282,7 +282,7 @@ class ScreenReaderTest(unittest.TestCase):
                           if each.getRoleName() == "dialog" and reader.is_showing(each)), None),
             "the open dialog")
         self.assertIsNone(self.element("Screenshot selection"), "Return started a capture")
-        self.assertNotIn("Recognizing text on your Mac.", [each for each, _, _ in self.announcements])
+        self.assertNotIn("Recognizing text on your computer.", [each for each, _, _ in self.announcements])
         xdotool("key", "Escape")
         reader.iterate_until(lambda: not reader.is_showing(dialog), "the dialog to close")
 

@@ -166,7 +166,7 @@ std::unique_ptr<GalleryScene> footnote(GalleryContext &)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(new TrovMark(34));
-    layout->addWidget(new ShortcutBadge(QStringLiteral("⌘ V")));
+    layout->addWidget(new ShortcutBadge(QStringLiteral("Ctrl+V")));
     layout->addWidget(new PrivacyFootnote);
     layout->addStretch(1);
     return std::make_unique<WidgetScene>(galleryWindow(row, QSize(340, 70), 16));

@@ -7,7 +7,9 @@ risk; inside that home a settings file and, with --check-clipboard, the X11
 clipboard content are set up beforehand and must be byte-for-byte the same
 afterwards. With --with-mlx the real set-up script first installs the fake
 engine packages (built by the engine tests' fixtures) offline into a private
-runtime, and the smoke test's local recognition runs through it.
+runtime, and the smoke test's local recognition runs through it. The report's
+"screen_permission" must say whether the program was started in an X11
+session: with --check-clipboard it is (under Xvfb), otherwise no display is set.
 """
 
 import json
@@ -31,10 +33,12 @@ def fail(message):
     sys.exit(1)
 
 
-def private_environment(home):
+def private_environment(home, x11_session):
     environment = dict(os.environ)
-    for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+    for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"):
         environment.pop(name, None)
+    if not x11_session:
+        environment.pop("DISPLAY", None)
     environment["HOME"] = home
     environment["TMPDIR"] = os.path.join(home, "tmp")
     os.makedirs(environment["TMPDIR"])
@@ -93,7 +97,8 @@ def main(arguments):
     clipboard_owner = None
     try:
         home = os.path.join(work, "home")
-        environment = private_environment(home)
+        # The clipboard check runs in an X11 session of its own; the others in none.
+        environment = private_environment(home, x11_session=check_clipboard)
         config = os.path.join(home, ".config")
         os.makedirs(config)
         settings_path = os.path.join(config, BUNDLE_ID + ".conf")
@@ -128,6 +133,8 @@ def main(arguments):
 
         if report.get("passed") is not True:
             fail("the report does not say passed")
+        if report.get("screen_permission") is not check_clipboard:
+            fail("screen_permission does not say whether the program runs in an X11 session")
         if not os.path.exists(os.path.join(report_folder, "ocr-fixture.png")):
             fail("ocr-fixture.png is not beside the report")
         if with_mlx and (report.get("mlx_pass") is not True or report.get("mlx_installed") is not True):

@@ -281,7 +281,7 @@ TEST_F(AppModelTest, ACaptureGoesFromSelectionToClipboardWithEveryPhasePublished
     ASSERT_TRUE(app.latest());
     EXPECT_EQ(app.latest()->text, QStringLiteral("Hello\n  world"));
     EXPECT_EQ(app.completedCount(), 1);
-    EXPECT_EQ(app.copySummary(), QStringLiteral("2 words · Apple Vision · ") + app.latest()->timing());
+    EXPECT_EQ(app.copySummary(), QStringLiteral("2 words · Tesseract · ") + app.latest()->timing());
     EXPECT_TRUE(app.recognitionStartedAt().has_value());
     EXPECT_EQ(workspace.activated, (QList<RunningApplication>{RunningApplication{42, 4242}}));
     EXPECT_EQ(sound.volumes, (QList<double>{0.28}));

@@ -345,7 +345,7 @@ TEST_F(DesignComponentsTest, SurfaceAndFootnote)
     EXPECT_EQ(footnote->property("symbol").toString(), QStringLiteral("lock.shield"));
     QAccessibleInterface *read = QAccessible::queryAccessibleInterface(footnote);
     EXPECT_FALSE(read->state().invisible);
-    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("On your Mac. Out of the cloud."));
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("On your computer. Out of the cloud."));
 }
 
 TEST(ClampedLabelTest, ClampsToItsLinesAndEndsTheLastInAnEllipsis)

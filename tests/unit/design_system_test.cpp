@@ -2,6 +2,7 @@
 #include "platform/DesktopAppearance.h"
 #include "support/design/PracticeCanvas.h"
 #include "support/design/ShortcutBadge.h"
+#include "support/design/SpokenKeys.h"
 #include "support/design/SymbolLibrary.h"
 #include "support/design/TrovMark.h"
 #include "support/design/TrovStyle.h"
@@ -91,13 +92,13 @@ TEST(TrovMarkTest, PaintsTheGradientWithAWhiteSymbol)
 
 TEST(ShortcutBadgeTest, KeepsTheLabelVerbatimAndPadsIt)
 {
-    ShortcutBadge badge(QStringLiteral("⌘ V"));
-    EXPECT_EQ(badge.label(), QStringLiteral("⌘ V"));
+    ShortcutBadge badge(QStringLiteral("Ctrl+V"));
+    EXPECT_EQ(badge.label(), QStringLiteral("Ctrl+V"));
     const QFontMetricsF metrics(ShortcutBadge::font());
     EXPECT_NEAR(ShortcutBadge::sizeFor(QString()).width(), 16, 1e-9);
     EXPECT_NEAR(ShortcutBadge::sizeFor(QString()).height(), metrics.height() + 8, 1e-9);
-    EXPECT_NEAR(ShortcutBadge::sizeFor(QStringLiteral("⌘ V")).width(),
-                metrics.horizontalAdvance(QStringLiteral("⌘ V")) + 16, 1e-9);
+    EXPECT_NEAR(ShortcutBadge::sizeFor(QStringLiteral("Ctrl+V")).width(),
+                metrics.horizontalAdvance(QStringLiteral("Ctrl+V")) + 16, 1e-9);
     EXPECT_EQ(ShortcutBadge::font().pixelSize(), 11);
     EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')))
         << "a monospaced face";
@@ -118,11 +119,11 @@ TEST(ShortcutBadgeTest, EmptyLabelStillDrawsFillAndBorder)
 
 TEST(ShortcutBadgeTest, TheLabelIsInTheSecondaryColourAndTheCapInThePrimary)
 {
-    const QSizeF size = ShortcutBadge::sizeFor(QStringLiteral("⌘ V"));
+    const QSizeF size = ShortcutBadge::sizeFor(QStringLiteral("Ctrl+V"));
     QImage image(size.toSize() + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     QPainter painter(&image);
-    ShortcutBadge::paint(painter, QRectF(QPointF(10, 10), size), QStringLiteral("⌘ V"), Qt::white, Qt::red);
+    ShortcutBadge::paint(painter, QRectF(QPointF(10, 10), size), QStringLiteral("Ctrl+V"), Qt::white, Qt::red);
     painter.end();
     int red = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -133,6 +134,25 @@ TEST(ShortcutBadgeTest, TheLabelIsInTheSecondaryColourAndTheCapInThePrimary)
     }
     EXPECT_GT(red, 10) << "the label's strokes are in the secondary colour";
     EXPECT_GT(image.pixelColor(20, 10).lightness(), 0) << "the hairline in the primary colour";
+}
+
+TEST(SpokenKeysTest, SpellsEachKeyOfAShortcutInWords)
+{
+    const struct {
+        const char *label;
+        const char *spoken;
+    } cases[] = {
+        {"Ctrl+Alt+C", "Control Alt C"},
+        {"Ctrl+Shift+2", "Control Shift 2"},
+        {"Super+Shift+2", "Super Shift 2"},
+        {"Ctrl+V", "Control V"},
+        {"esc", "Escape"},
+        {"Ctrl", "Control"},
+        {"Ctrlx+V", "Ctrlx V"}, // only a whole key is a word
+        {"", ""},
+    };
+    for (const auto &each : cases)
+        EXPECT_EQ(SpokenKeys::of(QString::fromUtf8(each.label)), QString::fromUtf8(each.spoken)) << each.label;
 }
 
 TEST(SymbolLibraryTest, KnowsTheInterfaceSymbolsOnly)

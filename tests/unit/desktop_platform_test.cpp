@@ -1,24 +1,72 @@
 #include "platform/AccessibilityAnnouncer.h"
+#include "platform/CanberraSoundPlayer.h"
 #include "platform/DesktopAccessibilityPreferences.h"
 #include "platform/DesktopAppearance.h"
 #include "platform/X11RepaintWatch.h"
 #include "platform/X11ScreenRecordingPermission.h"
 
 #include <QAccessible>
+#include <QTemporaryFile>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
-// Sets an environment variable for the life of one test.
+// Sets an environment variable (or, given none, removes it) for the life of one test.
 class ScopedVariable {
 public:
-    ScopedVariable(const char *name, const char *value) : name_(name) { qputenv(name, value); }
-    ~ScopedVariable() { qunsetenv(name_); }
+    ScopedVariable(const char *name, const char *value) : name_(name), saved_(qgetenv(name))
+    {
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (saved_.isNull())
+            qunsetenv(name_);
+        else
+            qputenv(name_, saved_);
+    }
 
 private:
     const char *name_;
+    QByteArray saved_;
+};
+
+// What this process writes to its standard error while one lives.
+class CapturedStandardError {
+public:
+    CapturedStandardError() : saved_(::dup(STDERR_FILENO))
+    {
+        file_.open();
+        ::dup2(file_.handle(), STDERR_FILENO);
+    }
+    ~CapturedStandardError() { restore(); }
+
+    QByteArray text()
+    {
+        restore();
+        file_.seek(0);
+        return file_.readAll();
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+
+    QTemporaryFile file_;
+    int saved_;
 };
 
 } // namespace
@@ -58,6 +106,17 @@ TEST(X11ScreenRecordingPermissionTest, OnlyARealXServerWithoutWaylandGrants)
     EXPECT_FALSE(X11ScreenRecordingPermission::shared().hasPermission());
     X11ScreenRecordingPermission::shared().requestPermission();
     EXPECT_FALSE(X11ScreenRecordingPermission::shared().hasPermission());
+}
+
+// The smoke test runs offscreen, but reports the session it was started in.
+TEST(X11ScreenRecordingPermissionTest, WithoutAnXServerTheSessionGrantsNothing)
+{
+    const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+    const ScopedVariable session("XDG_SESSION_TYPE", "x11");
+    for (const char *display : {static_cast<const char *>(nullptr), "", ":65000"}) {
+        const ScopedVariable variable("DISPLAY", display);
+        EXPECT_FALSE(X11ScreenRecordingPermission::grantedInSession()) << (display ? display : "unset");
+    }
 }
 
 TEST(AccessibilityAnnouncerTest, WithoutAssistiveTechnologyNothingIsShown)
@@ -112,4 +171,16 @@ TEST(X11RepaintWatchTest, AShapedWindowCoveredOnlyItsShape)
     const QRegion covered = X11RepaintWatch::coveredArea(window);
     EXPECT_EQ(covered, rounded.translated(508, 28));
     EXPECT_FALSE(covered.contains(QPoint(508, 28))) << "a corner outside the shape";
+}
+
+TEST(CanberraSoundPlayerTest, AMissingSoundDeviceIsSilent)
+{
+    // No card has that name: unless a sound server takes the sound, ALSA has no device to open.
+    const ScopedVariable card("ALSA_CARD", "RavelondNoSuchCard");
+    const std::unique_ptr<CanberraSoundPlayer> sound = CanberraSoundPlayer::copySound();
+    ASSERT_NE(sound, nullptr) << "the freedesktop sound theme is installed";
+    CapturedStandardError error;
+    sound->play(0.5);
+    sound->play(0.5);
+    EXPECT_EQ(error.text().toStdString(), "");
 }

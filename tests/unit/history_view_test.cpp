@@ -160,7 +160,7 @@ TEST_F(HistoryViewTest, CountEmptyStatesAndNoMatchesFollowTheStoreAndTheSearchAs
     EXPECT_NE(named(QStringLiteral("clearSearch")), nullptr);
 
     save(QStringLiteral("one"));
-    EXPECT_EQ(text(QStringLiteral("historyCount")), QStringLiteral("1 item on this Mac"));
+    EXPECT_EQ(text(QStringLiteral("historyCount")), QStringLiteral("1 item on this computer"));
     EXPECT_EQ(listed(), QStringList({QStringLiteral("SAVED"), QStringLiteral("one")})) << "blanks filter nothing";
     EXPECT_NE(named(QStringLiteral("clearAll")), nullptr);
 
@@ -169,7 +169,7 @@ TEST_F(HistoryViewTest, CountEmptyStatesAndNoMatchesFollowTheStoreAndTheSearchAs
         save(QStringLiteral("tea %1").arg(i));
     search(QStringLiteral("  café "));
     EXPECT_EQ(listed(), QStringList({QStringLiteral("SAVED"), QStringLiteral("I love CAFE")}));
-    EXPECT_EQ(text(QStringLiteral("historyCount")), QStringLiteral("12 items on this Mac"));
+    EXPECT_EQ(text(QStringLiteral("historyCount")), QStringLiteral("12 items on this computer"));
 
     search(QStringLiteral("zzz"));
     EXPECT_EQ(named(QStringLiteral("emptyState")), empty);

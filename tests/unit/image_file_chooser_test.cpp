@@ -5,6 +5,7 @@
 #include "views/ImageFileChooser.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -38,5 +39,29 @@ TEST(ImageFileChooserTest, OneDialogAtATimeOpensOnEveryImageTypeAndHandsTheChoic
     QMetaObject::invokeMethod(dialog, "accept");
     EXPECT_EQ(latest, QStringList{picture});
     EXPECT_TRUE(first.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([] { return ImageFileChooser::dialog() == nullptr; }, Patience::untilHung));
+}
+
+TEST(ImageFileChooserTest, OpensWhereTheLastImageWasChosenElseInPicturesElseAtHome)
+{
+    const QString pictures = QDir::homePath() + QStringLiteral("/Pictures");
+    const QString elsewhere = TestEnvironment::temporaryDirectory() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString picture = elsewhere + QStringLiteral("/choice.png");
+    ASSERT_TRUE(ImageFixtures::text(QStringLiteral("Wren"), 40).save(picture));
+
+    ImageFileChooser::choose([](const QString &) {});
+    QFileDialog *dialog = ImageFileChooser::dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), ImageFileChooser::startFolder());
+    dialog->selectFile(picture);
+    QMetaObject::invokeMethod(dialog, "accept");
+    EXPECT_EQ(ImageFileChooser::startFolder(), elsewhere);
+
+    ASSERT_TRUE(QDir(elsewhere).removeRecursively());
+    EXPECT_EQ(ImageFileChooser::startFolder(), pictures) << "the last folder is gone";
+    ASSERT_TRUE(QDir(pictures).removeRecursively());
+    EXPECT_EQ(ImageFileChooser::startFolder(), QDir::homePath()) << "no Pictures folder";
     EXPECT_TRUE(QTest::qWaitFor([] { return ImageFileChooser::dialog() == nullptr; }, Patience::untilHung));
 }

@@ -196,21 +196,21 @@ TEST(DesignAccessibilityTest, WindowsReportTheirKindWithTheirTitle)
         << "a container is no window";
 }
 
-TEST(DesignAccessibilityTest, KeyCapsAreReadAsTheirTextAndTheGlyphStaysHidden)
+TEST(DesignAccessibilityTest, KeyCapsAreReadAsTheirKeysInWordsAndTheGlyphStaysHidden)
 {
     QWidget window;
-    auto *badge = new ShortcutBadge(QStringLiteral("⌘ V"), &window);
+    auto *badge = new ShortcutBadge(QStringLiteral("Ctrl+V"), &window);
     QAccessibleInterface *cap = QAccessible::queryAccessibleInterface(badge);
     EXPECT_EQ(cap->role(), QAccessible::StaticText);
-    EXPECT_EQ(cap->text(QAccessible::Name), QStringLiteral("⌘ V"));
-    badge->setLabel(QStringLiteral("⌃ ⌥ C"));
-    EXPECT_EQ(cap->text(QAccessible::Name), QStringLiteral("⌃ ⌥ C"));
+    EXPECT_EQ(cap->text(QAccessible::Name), QStringLiteral("Control V"));
+    badge->setLabel(QStringLiteral("Ctrl+Alt+C"));
+    EXPECT_EQ(cap->text(QAccessible::Name), QStringLiteral("Control Alt C"));
 
     auto *capture = new CaptureButton(QStringLiteral("Capture text"), &window);
-    capture->setAccessory(QStringLiteral("⌃ ⌥ C"));
+    capture->setAccessory(QStringLiteral("Ctrl+Alt+C"));
     QAccessibleInterface *button = QAccessible::queryAccessibleInterface(capture);
     EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Capture text"));
-    EXPECT_EQ(button->text(QAccessible::Description), QStringLiteral("⌃ ⌥ C"));
+    EXPECT_EQ(button->text(QAccessible::Description), QStringLiteral("Control Alt C"));
 
     auto *mark = new TrovMark(36, &window);
     QAccessibleInterface *glyph = QAccessible::queryAccessibleInterface(mark);

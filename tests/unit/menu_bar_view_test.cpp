@@ -147,7 +147,7 @@ TEST_F(MenuBarViewTest, TheCardShowsAtMostThreeNewestRowsUnderItsHeaderAndClearB
 TEST_F(MenuBarViewTest, ARowSaysWordsForEveryCountAndOpensItsResult)
 {
     const CaptureResult single(QStringLiteral("Hello"), OCREngine::vision, 0.3456);
-    EXPECT_EQ(ResultRow::detailLine(single), QStringLiteral("1 words · Apple Vision · 345 ms"));
+    EXPECT_EQ(ResultRow::detailLine(single), QStringLiteral("1 words · Tesseract · 345 ms"));
     const CaptureResult slow(QStringLiteral("two words"), OCREngine::mlx, 12.34);
     EXPECT_EQ(ResultRow::detailLine(slow), QStringLiteral("2 words · Local MLX · 12.3 s"));
 
@@ -178,7 +178,7 @@ TEST_F(MenuBarViewTest, EachPhaseShowsItsStatusAndBusyPhasesLockOutWhatWouldStar
          "teal", false},
         {"selecting", [](FeedbackModelFixture &f) { f.select(); }, QStringLiteral("Framing your words…"), "teal", true},
         {"recognizing", [](FeedbackModelFixture &f) { f.recognize(OCREngine::mlx); },
-         QStringLiteral("Reading on your Mac…"), "teal", true},
+         QStringLiteral("Reading on your computer…"), "teal", true},
         {"copied", [](FeedbackModelFixture &f) { f.copy(QStringLiteral("again")); },
          QStringLiteral("Copied and ready to paste."), "teal", false},
         {"cancelled", [](FeedbackModelFixture &f) { f.cancel(); }, QStringLiteral("Ready when you are."), "teal",

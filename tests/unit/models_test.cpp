@@ -127,7 +127,7 @@ TEST(EnumerationTest, RawValuesAreExactAndCaseSensitive)
     EXPECT_FALSE(OCREngine::fromRawValue(u"MLX").has_value());
     EXPECT_FALSE(MLXTask::fromRawValue(u"Table").has_value());
     EXPECT_EQ(MLXTask::fromRawValue(u"table"), MLXTask(MLXTask::table));
-    EXPECT_EQ(OCREngine(OCREngine::vision).title(), QStringLiteral("Apple Vision"));
+    EXPECT_EQ(OCREngine(OCREngine::vision).title(), QStringLiteral("Tesseract"));
     EXPECT_EQ(OCREngine(OCREngine::mlx).title(), QStringLiteral("Local MLX"));
     EXPECT_EQ(OCREngine(OCREngine::vision).symbol(), QStringLiteral("apple.logo"));
     EXPECT_EQ(OCREngine(OCREngine::mlx).symbol(), QStringLiteral("cpu"));
@@ -155,7 +155,7 @@ TEST(CapturePhaseTest, RecognizingPhasesDifferByEngineAndAreBusy)
 TEST(TrovErrorTest, MessagesAreExact)
 {
     EXPECT_EQ(TrovError::of(TrovError::permission).errorDescription(),
-              QStringLiteral("Allow Screen Recording for Ravelond in System Settings, then try again. You may "
+              QStringLiteral("Allow Screen Recording for Ravelond in your desktop's settings, then try again. You may "
                              "need to quit and reopen Ravelond."));
     EXPECT_EQ(TrovError::of(TrovError::cancelled).errorDescription(), QStringLiteral("Capture cancelled."));
     EXPECT_EQ(
@@ -164,14 +164,14 @@ TEST(TrovErrorTest, MessagesAreExact)
     EXPECT_EQ(TrovError::of(TrovError::invalidImage).errorDescription(),
               QStringLiteral("This image could not be opened. Try a PNG, JPEG, TIFF or HEIC image."));
     EXPECT_EQ(TrovError::of(TrovError::mlxNotReady).errorDescription(),
-              QStringLiteral("Set up the local MLX engine in Settings first. Apple Vision is ready to use now."));
+              QStringLiteral("Set up the local MLX engine in Settings first. Tesseract is ready to use now."));
     EXPECT_EQ(
         TrovError::of(TrovError::truncated).errorDescription(),
         QStringLiteral("The model reached its output limit. Select a smaller area. Your clipboard is unchanged."));
     EXPECT_EQ(TrovError::of(TrovError::clipboard).errorDescription(),
               QStringLiteral("The clipboard could not be updated. Your result is available in the result window."));
     EXPECT_EQ(TrovError::of(TrovError::visionBusy).errorDescription(),
-              QStringLiteral("Apple Vision is still finishing the previous request. Try again shortly. Your "
+              QStringLiteral("Tesseract is still finishing the previous request. Try again shortly. Your "
                              "clipboard is unchanged."));
     EXPECT_EQ(TrovError::mlxFailure(QStringLiteral("boom")).errorDescription(), QStringLiteral("boom"));
     EXPECT_EQ(TrovError::captureFailure(QStringLiteral("grab failed")).errorDescription(),

@@ -130,9 +130,9 @@ TEST(ShortcutPresetTest, RawValuesAndLabelsAreExact)
     EXPECT_EQ(presets[0].rawValue(), QStringLiteral("controlOptionC"));
     EXPECT_EQ(presets[1].rawValue(), QStringLiteral("controlShift2"));
     EXPECT_EQ(presets[2].rawValue(), QStringLiteral("commandShift2"));
-    EXPECT_EQ(presets[0].label().toUtf8(), QByteArray("\xE2\x8C\x83 \xE2\x8C\xA5 C"));
-    EXPECT_EQ(presets[1].label().toUtf8(), QByteArray("\xE2\x8C\x83 \xE2\x87\xA7 2"));
-    EXPECT_EQ(presets[2].label().toUtf8(), QByteArray("\xE2\x8C\x98 \xE2\x87\xA7 2"));
+    EXPECT_EQ(presets[0].label().toUtf8(), QByteArray("Ctrl+Alt+C"));
+    EXPECT_EQ(presets[1].label().toUtf8(), QByteArray("Ctrl+Shift+2"));
+    EXPECT_EQ(presets[2].label().toUtf8(), QByteArray("Super+Shift+2"));
     for (ShortcutPreset preset : presets) {
         EXPECT_EQ(ShortcutPreset::fromRawValue(preset.rawValue()), preset);
         EXPECT_EQ(preset.id(), preset.rawValue());

@@ -230,7 +230,7 @@ TEST_F(PreferencesViewTest, OpeningClosingSwitchingTabsOrTheModelChangingNeverWr
     pick(language, QStringLiteral("English"));
     EXPECT_EQ(fixture->settings().language(), QStringLiteral("eng"));
     EXPECT_EQ(fixture->defaults().storedValue(QStringLiteral("language")).toString(), QStringLiteral("eng"));
-    pick(named<QComboBox>(QStringLiteral("shortcutPicker")), QStringLiteral("⌘ ⇧ 2"));
+    pick(named<QComboBox>(QStringLiteral("shortcutPicker")), QStringLiteral("Super+Shift+2"));
     EXPECT_EQ(fixture->defaults().storedValue(QStringLiteral("shortcut")).toString(), QStringLiteral("commandShift2"));
 }
 
@@ -306,7 +306,7 @@ TEST_F(PreferencesViewTest, TheScreenAccessButtonAsksOnlyWhenAccessWasMissingAnd
         int requests;
     } cases[] = {
         {false, QStringLiteral("Screen Recording needed"), QStringLiteral("lock.shield"),
-         QStringLiteral("Open System Settings"), 1},
+         QStringLiteral("Open your desktop's settings"), 1},
         {true, QStringLiteral("Screen Recording enabled"), QStringLiteral("checkmark.shield"),
          QStringLiteral("Refresh"), 0},
     };
@@ -468,7 +468,7 @@ TEST_F(PreferencesViewTest, ChoosingAnInterpreterAssignsOnlyAConfirmedFile)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose a native Apple-silicon Python 3.10+ executable."));
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose a Python 3.10+ executable."));
         dialog->selectFile(python);
         QDialog &asked = *dialog;
         if (confirm)

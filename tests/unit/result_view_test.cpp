@@ -125,11 +125,10 @@ TEST_F(ResultViewTest, TheHeaderNamesEngineTimingAndTimeAndTheEditorIsNamedForSc
 {
     const CaptureResult result(QStringLiteral("x"), OCREngine::vision, 0.3456);
     EXPECT_EQ(ResultView::metadataText(result),
-              QStringLiteral("Apple Vision · 345 ms · ") + ShortTime::text(result.date.time()));
+              QStringLiteral("Tesseract · 345 ms · ") + ShortTime::text(result.date.time()));
     showResult(QStringLiteral("x"));
     EXPECT_EQ(editor().accessibleName(), QStringLiteral("Recognized text. Edit before copying."));
-    EXPECT_TRUE(
-        view->findChild<ClampedLabel *>(QStringLiteral("metadata"))->text().startsWith("Apple Vision · 345 ms"));
+    EXPECT_TRUE(view->findChild<ClampedLabel *>(QStringLiteral("metadata"))->text().startsWith("Tesseract · 345 ms"));
 }
 
 TEST_F(ResultViewTest, CopyTakesTheEditedTextShowsCopiedAndEachCopyRestartsTheWait)

@@ -102,13 +102,13 @@ TEST_F(SelectionOverlayTest, HeadlineFollowsTheMouseAndTheKeyboard)
 TEST_F(SelectionOverlayTest, SublineNamesTheEngineOrThePracticeRun)
 {
     overlayFor({800, 600});
-    EXPECT_EQ(overlay->toolbar().subline(), QStringLiteral("Drag to select · Apple Vision"));
+    EXPECT_EQ(overlay->toolbar().subline(), QStringLiteral("Drag to select · Tesseract"));
     overlayFor({800, 600}, 1, false, OCREngine::mlx);
     EXPECT_EQ(overlay->toolbar().subline(), QStringLiteral("Drag to select · Local MLX"));
     overlayFor({800, 600}, 1, true);
     EXPECT_EQ(overlay->toolbar().subline(), QStringLiteral("Practice trov · select the sample below"));
     EXPECT_EQ(SelectionToolbar::hintLine,
-              QStringLiteral("↑ ↓ ← →  Move     ⇧  Resize     ⌥  Fine tune     ↵  Capture"));
+              QStringLiteral("↑ ↓ ← →  Move     Shift  Resize     Alt  Fine tune     Enter  Capture"));
 }
 
 TEST_F(SelectionOverlayTest, ReturnAndSpaceConfirmOnlyALargeEnoughSelection)

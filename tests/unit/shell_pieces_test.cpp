@@ -112,7 +112,7 @@ TEST(ShellPiecesTest, TheFeedbackPanelIsCentredTwentyEightBelowTheTopOfTheAvaila
     EXPECT_EQ(FeedbackPanelPresenter::announcement(CapturePhase::failedPhase(), QStringLiteral("No text found.")),
               QStringLiteral("No text found."));
     EXPECT_EQ(FeedbackPanelPresenter::announcement(CapturePhase::selectingPhase(), {}),
-              QStringLiteral("Recognizing text on your Mac."));
+              QStringLiteral("Recognizing text on your computer."));
 }
 
 TEST(ShellPiecesTest, InstanceMessagesRoundTripAndAnythingElseIsRefused)

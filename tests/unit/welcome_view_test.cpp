@@ -130,9 +130,9 @@ TEST_F(WelcomeViewTest, TheKeyCapAndTheMainTitleFollowTheSettingsAndThePermissio
 {
     showView();
     auto *badge = named<ShortcutBadge>(QStringLiteral("shortcutBadge"));
-    EXPECT_EQ(badge->label(), QStringLiteral("⌃ ⌥ C"));
+    EXPECT_EQ(badge->label(), QStringLiteral("Ctrl+Alt+C"));
     fixture.settings().setShortcut(ShortcutPreset::commandShift2);
-    EXPECT_EQ(badge->label(), QStringLiteral("⌘ ⇧ 2"));
+    EXPECT_EQ(badge->label(), QStringLiteral("Super+Shift+2"));
 
     fixture.permission().granted = false;
     fixture.model().refreshPermission();
@@ -142,7 +142,7 @@ TEST_F(WelcomeViewTest, TheKeyCapAndTheMainTitleFollowTheSettingsAndThePermissio
     for (const ClampedLabel *label : view->findChildren<ClampedLabel *>())
         texts << label->text();
     for (const char *expected :
-         {"We'll read it and copy it.", "Press ⌘V wherever you need it.", "If you can see it,\nyou can copy it.",
+         {"We'll read it and copy it.", "Press Ctrl+V wherever you need it.", "If you can see it,\nyou can copy it.",
           "Always a shortcut away.", "FROM PIXELS TO POSSIBILITIES"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
 }

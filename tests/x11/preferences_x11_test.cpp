@@ -70,7 +70,7 @@ TEST(PreferencesDesktopTest, SettingsOpenedFromTheTrayStoreExactlyWhatWasClicked
 {
     const TessdataFolder languages({QStringLiteral("deu"), QStringLiteral("eng"), QStringLiteral("fra")});
     QFile::remove(AppDirectories::defaultsDomainFile(QString::fromLatin1(AppDirectories::bundleIdentifier)));
-    // Another application holds ⌘ ⇧ 2.
+    // Another application holds Super+Shift+2.
     QProcess holder;
     QSignalSpy said(&holder, &QProcess::readyReadStandardOutput);
     holder.start(qEnvironmentVariable("RAVELOND_TEST_BINARY_DIR") + QStringLiteral("/hold_hot_key"),
@@ -119,10 +119,10 @@ TEST(PreferencesDesktopTest, SettingsOpenedFromTheTrayStoreExactlyWhatWasClicked
     auto &shortcut = *window.findChild<QComboBox *>(QStringLiteral("shortcutPicker"));
     QWidget &conflict = *window.findChild<QWidget *>(QStringLiteral("conflictCaption"));
     EXPECT_FALSE(conflict.isVisible());
-    ASSERT_TRUE(pick(shortcut, QStringLiteral("⌘ ⇧ 2")));
+    ASSERT_TRUE(pick(shortcut, QStringLiteral("Super+Shift+2")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return conflict.isVisible(); }, Patience::untilHung))
         << "the taken chord is reported";
-    ASSERT_TRUE(pick(shortcut, QStringLiteral("⌃ ⇧ 2")));
+    ASSERT_TRUE(pick(shortcut, QStringLiteral("Ctrl+Shift+2")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !conflict.isVisible(); }, Patience::untilHung));
     ASSERT_TRUE(pick(language, QStringLiteral("German")));
 

@@ -507,6 +507,8 @@ TEST(X11ScreenRecordingPermissionX11Test, EitherSignOfAWaylandSessionWithholdsAc
         EXPECT_EQ(X11ScreenRecordingPermission::shared().hasPermission(), session.granted)
             << (session.sessionType ? session.sessionType : "-") << " "
             << (session.waylandDisplay ? session.waylandDisplay : "-");
+        // What the offscreen smoke test reports reads the session the same way.
+        EXPECT_EQ(X11ScreenRecordingPermission::grantedInSession(), session.granted);
     }
     set("XDG_SESSION_TYPE", savedType.isNull() ? nullptr : savedType.constData());
     set("WAYLAND_DISPLAY", savedDisplay.isNull() ? nullptr : savedDisplay.constData());

@@ -3,6 +3,7 @@
 #include "support/design/DesignTokens.h"
 #include "support/design/ShadowUnderlay.h"
 #include "support/design/SoftShadow.h"
+#include "support/design/SpokenKeys.h"
 #include "support/design/TrovStyle.h"
 
 #include <QEvent>
@@ -38,8 +39,8 @@ void CaptureButton::setSymbol(const QString &symbol)
 void CaptureButton::setAccessory(const QString &accessory)
 {
     label_.accessory = accessory;
-    // The key cap beside the title is read after it, as the button's description.
-    setAccessibleDescription(accessory);
+    // The shortcut beside the title is read after it, as the button's description, in words.
+    setAccessibleDescription(SpokenKeys::of(accessory));
     labelChanged();
 }
 

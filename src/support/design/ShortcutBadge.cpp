@@ -3,6 +3,7 @@
 #include "support/design/DesignAccessibility.h"
 #include "support/design/DesignEnvironment.h"
 #include "support/design/DesignTokens.h"
+#include "support/design/SpokenKeys.h"
 #include "support/design/Surface.h"
 
 #include <QFontMetricsF>
@@ -22,15 +23,15 @@ ShortcutBadge::ShortcutBadge(const QString &label, QWidget *parent) : QWidget(pa
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // A key cap is read like any other text: its label.
+    // A key cap is read like any other text: its keys, in words.
     DesignAccessibility::markAsText(*this);
-    setAccessibleName(label_);
+    setAccessibleName(SpokenKeys::of(label_));
 }
 
 void ShortcutBadge::setLabel(const QString &label)
 {
     label_ = label;
-    setAccessibleName(label_);
+    setAccessibleName(SpokenKeys::of(label_));
     updateGeometry();
     update();
 }

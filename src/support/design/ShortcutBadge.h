@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-// A key cap showing a shortcut label ("esc", "⌘ V") verbatim, in an 11 px
+// A key cap showing a shortcut label ("esc", "Ctrl+V") verbatim, in an 11 px
 // monospaced medium face, on a faint rounded fill with a hairline border. The
 // colours follow the primary foreground of the design environment's appearance.
 class ShortcutBadge : public QWidget {
