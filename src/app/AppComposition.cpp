@@ -5,7 +5,6 @@
 #include "platform/CanberraSoundPlayer.h"
 #include "platform/Pasteboard.h"
 #include "services/ClipboardService.h"
-#include "services/VisionOCR.h"
 #include "support/design/DesignPalette.h"
 #include "views/ImageFileChooser.h"
 
@@ -18,12 +17,18 @@ AppComposition::AppComposition() : AppComposition(DefaultsDomain::standardDomain
 AppComposition::AppComposition(const QString &defaultsDomainName)
     : defaults_(defaultsDomainName), settings_(defaults_), pasteboard_(Pasteboard::general()),
       history_(ClipboardHistoryStore::defaultStoragePath(), pasteboard_), copySound_(CanberraSoundPlayer::copySound()),
-      platform_(SelectionPlatform::system()), presenter_(platform_), vision_(VisionOCR::shared())
+      platform_(desktop_.selectionPlatform()), design_(desktop_.accessibility(), desktop_.appearance()),
+      presenter_(platform_)
 {
+    DesignEnvironment::setStandard(&design_);
     DesignPalette::followApplication();
 }
 
-AppComposition::~AppComposition() = default;
+AppComposition::~AppComposition()
+{
+    if (&DesignEnvironment::standard() == &design_)
+        DesignEnvironment::setStandard(nullptr);
+}
 
 AppModel::Dependencies AppComposition::modelDependencies()
 {

@@ -859,7 +859,7 @@ TEST(AppCompositionTest, HandsTheModelEveryCollaboratorItBuilt)
     const AppModel::Dependencies dependencies = composition.modelDependencies();
     EXPECT_EQ(dependencies.settings, &composition.settings());
     EXPECT_EQ(dependencies.history, &composition.history());
-    EXPECT_EQ(dependencies.vision, &VisionOCR::shared());
+    EXPECT_EQ(dependencies.vision, &composition.vision());
     EXPECT_EQ(dependencies.workspace, &composition.workspace());
     EXPECT_EQ(dependencies.dismissalTimer, &composition.dismissalTimer());
     EXPECT_EQ(dependencies.presenter, &composition.presenter());

@@ -46,10 +46,11 @@ TEST(TrovStyleTest, TealFollowsTheAppearanceWhenItSwitches)
     appearance.setDark(true);
     EXPECT_EQ(TrovStyle::teal(appearance).rgb(), dark.rgb());
 
+    DesktopAppearance desktop;
     qputenv("RAVELOND_APPEARANCE", "dark");
-    EXPECT_EQ(TrovStyle::teal(DesktopAppearance::shared()).rgb(), dark.rgb());
+    EXPECT_EQ(TrovStyle::teal(desktop).rgb(), dark.rgb());
     qputenv("RAVELOND_APPEARANCE", "light");
-    EXPECT_EQ(TrovStyle::teal(DesktopAppearance::shared()).rgb(), light.rgb());
+    EXPECT_EQ(TrovStyle::teal(desktop).rgb(), light.rgb());
     qunsetenv("RAVELOND_APPEARANCE");
 }
 
