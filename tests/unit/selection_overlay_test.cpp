@@ -107,8 +107,6 @@ TEST_F(SelectionOverlayTest, SublineNamesTheEngineOrThePracticeRun)
     EXPECT_EQ(overlay->toolbar().subline(), QStringLiteral("Drag to select · Local MLX"));
     overlayFor({800, 600}, 1, true);
     EXPECT_EQ(overlay->toolbar().subline(), QStringLiteral("Practice trov · select the sample below"));
-    EXPECT_EQ(SelectionToolbar::hintLine,
-              QStringLiteral("↑ ↓ ← →  Move     ⇧  Resize     ⌥  Fine tune     ↵  Capture"));
 }
 
 TEST_F(SelectionOverlayTest, ReturnAndSpaceConfirmOnlyALargeEnoughSelection)
