@@ -24,11 +24,8 @@ AppComposition::AppComposition(const QString &defaultsDomainName)
     DesignPalette::followApplication();
 }
 
-AppComposition::~AppComposition()
-{
-    if (&DesignEnvironment::standard() == &design_)
-        DesignEnvironment::setStandard(nullptr);
-}
+// The standard design environment follows the destroyed one back to the desktop's.
+AppComposition::~AppComposition() = default;
 
 AppModel::Dependencies AppComposition::modelDependencies()
 {

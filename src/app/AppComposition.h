@@ -66,7 +66,6 @@ public:
     Appearance &appearance() { return desktop_.appearance(); }
     AccessibilityPreferences &accessibility() { return desktop_.accessibility(); }
     Announcer &announcer() { return desktop_.announcer(); }
-    X11RepaintWatch &repaintWatch() { return desktop_.repaintWatch(); }
     SelectionOverlayPresenter &presenter() { return presenter_; }
     VisionOCR &vision() { return vision_; }
     SingleShotTimer &dismissalTimer() { return dismissalTimer_; }
@@ -84,7 +83,7 @@ private:
     std::unique_ptr<SoundPlayer> copySound_;
     DesktopServices desktop_;
     const SelectionPlatform platform_;
-    // The standard one while this object lives.
+    // The standard one while this object lives (it forgets it when it goes).
     DesignEnvironment design_;
     SelectionOverlayPresenter presenter_;
     VisionOCR vision_;
