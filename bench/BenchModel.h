@@ -2,8 +2,8 @@
 
 #include "app/SmokeTest.h"
 #include "platform/DefaultsDomain.h"
+#include "platform/DesktopServices.h"
 #include "platform/MemoryPasteboard.h"
-#include "platform/SelectionPlatform.h"
 #include "platform/X11Workspace.h"
 #include "services/VisionOCR.h"
 #include "stores/AppModel.h"
@@ -36,7 +36,7 @@ public:
         dependencies.history = &history_;
         dependencies.vision = vision_.get();
         dependencies.workspace = &workspace_;
-        dependencies.platform = SelectionPlatform::system();
+        dependencies.platform = desktop_.selectionPlatform();
         if (adjust)
             adjust(dependencies);
         model_ = std::make_unique<AppModel>(std::move(dependencies));
@@ -64,5 +64,6 @@ private:
     ClipboardHistoryStore history_;
     std::unique_ptr<VisionOCR> vision_;
     X11Workspace workspace_;
+    DesktopServices desktop_;
     std::unique_ptr<AppModel> model_;
 };

@@ -34,6 +34,13 @@
 
 namespace {
 
+// The bare recogniser the peer measurement reads with, made on first use.
+VisionOCR &recogniser()
+{
+    static VisionOCR vision;
+    return vision;
+}
+
 // A typical crop: three lines of text, 1000 × 300.
 QString writeSample(const QString &folder)
 {
@@ -58,7 +65,7 @@ QCoro::Task<double> bareRecognition(QString path)
     QElapsedTimer clock;
     clock.start();
     const QImage image = co_await ImageLoader::load(path);
-    co_await VisionOCR::recognize(image, QStringLiteral("auto"));
+    co_await recogniser().read(image, QStringLiteral("auto"));
     co_return double(clock.nsecsElapsed()) / 1e6;
 }
 

@@ -23,9 +23,8 @@
 #include "Statistics.h"
 
 #include "models/TrovError.h"
+#include "platform/DesktopServices.h"
 #include "platform/LargeBlockRelease.h"
-#include "platform/SelectionPlatform.h"
-#include "platform/X11RepaintWatch.h"
 #include "services/ScreenSelection.h"
 #include "views/SelectionOverlay.h"
 #include "views/SelectionOverlayPresenter.h"
@@ -52,6 +51,13 @@
 #include <vector>
 
 namespace {
+
+// The desktop's own services, the repaint watch among them, made on first use.
+DesktopServices &desktop()
+{
+    static DesktopServices services;
+    return services;
+}
 
 constexpr int overlayRuns = 20;
 constexpr int dragSteps = 200;
@@ -92,7 +98,7 @@ double msSince(const QElapsedTimer &clock)
 // screen has settled.
 void waitUntilSettled()
 {
-    while (!X11RepaintWatch::shared().isSettled())
+    while (!desktop().repaintWatch().isSettled())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
@@ -136,8 +142,8 @@ double overlayShownAfter(const QElapsedTimer &clock, ScreenSelection &selection,
 
 void overlayScenario()
 {
-    SelectionOverlayPresenter presenter{SelectionPlatform::system()};
-    ScreenSelection selection{SelectionPlatform::system(), &presenter};
+    SelectionOverlayPresenter presenter{desktop().selectionPlatform()};
+    ScreenSelection selection{desktop().selectionPlatform(), &presenter};
     std::vector<double> ours;
     for (int run = -2; run < overlayRuns; ++run) {
         QElapsedTimer clock;
@@ -202,8 +208,8 @@ void hiddenWindowScenario(const char *self)
         waitUntilSettled();
     };
 
-    SelectionOverlayPresenter presenter{SelectionPlatform::system()};
-    ScreenSelection selection{SelectionPlatform::system(), &presenter};
+    SelectionOverlayPresenter presenter{desktop().selectionPlatform()};
+    ScreenSelection selection{desktop().selectionPlatform(), &presenter};
     const auto ours = [&](bool hideFirst) {
         std::vector<double> times;
         for (int run = -2; run < overlayRuns; ++run) {
@@ -282,8 +288,8 @@ void dragScenario()
     painter.end();
     frozen.setDevicePixelRatio(screen->devicePixelRatio());
     SelectionWindow window(screen);
-    auto *overlay =
-        new SelectionOverlay(frozen, screen->geometry().size(), OCREngine::vision, false, SelectionPlatform::system());
+    auto *overlay = new SelectionOverlay(frozen, screen->geometry().size(), OCREngine::vision, false,
+                                         desktop().selectionPlatform());
     window.setOverlay(overlay);
     window.show();
     waitForFirstFrame(overlay);
@@ -320,8 +326,8 @@ void memoryScenario(bool releaseLargeBlocks)
     const double before = ProcessMemory::residentMegabytes();
     std::vector<double> ours;
     {
-        SelectionOverlayPresenter presenter{SelectionPlatform::system()};
-        ScreenSelection selection{SelectionPlatform::system(), &presenter};
+        SelectionOverlayPresenter presenter{desktop().selectionPlatform()};
+        ScreenSelection selection{desktop().selectionPlatform(), &presenter};
         for (int run = 0; run < captures; ++run) {
             captureOnce(selection, presenter);
             ours.push_back(ProcessMemory::residentMegabytes());

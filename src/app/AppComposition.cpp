@@ -5,7 +5,6 @@
 #include "platform/CanberraSoundPlayer.h"
 #include "platform/Pasteboard.h"
 #include "services/ClipboardService.h"
-#include "services/VisionOCR.h"
 #include "support/design/DesignPalette.h"
 #include "views/ImageFileChooser.h"
 
@@ -18,11 +17,14 @@ AppComposition::AppComposition() : AppComposition(DefaultsDomain::standardDomain
 AppComposition::AppComposition(const QString &defaultsDomainName)
     : defaults_(defaultsDomainName), settings_(defaults_), pasteboard_(Pasteboard::general()),
       history_(ClipboardHistoryStore::defaultStoragePath(), pasteboard_), copySound_(CanberraSoundPlayer::copySound()),
-      platform_(SelectionPlatform::system()), presenter_(platform_), vision_(VisionOCR::shared())
+      platform_(desktop_.selectionPlatform()), design_(desktop_.accessibility(), desktop_.appearance()),
+      presenter_(platform_)
 {
+    DesignEnvironment::setStandard(&design_);
     DesignPalette::followApplication();
 }
 
+// The standard design environment follows the destroyed one back to the desktop's.
 AppComposition::~AppComposition() = default;
 
 AppModel::Dependencies AppComposition::modelDependencies()

@@ -4,13 +4,16 @@
 #include "platform/BootClockTimer.h"
 #include "platform/DefaultsDomain.h"
 #include "platform/DesktopFileReveal.h"
+#include "platform/DesktopServices.h"
 #include "platform/SelectionPlatform.h"
 #include "platform/X11ActivationWatcher.h"
 #include "platform/X11HotKeyGrabber.h"
 #include "platform/X11Workspace.h"
+#include "services/VisionOCR.h"
 #include "stores/AppModel.h"
 #include "stores/ClipboardHistoryStore.h"
 #include "stores/Preferences.h"
+#include "support/design/DesignEnvironment.h"
 #include "views/SelectionOverlayPresenter.h"
 
 #include <QString>
@@ -22,15 +25,16 @@ class Announcer;
 class Appearance;
 class Pasteboard;
 class SoundPlayer;
-class VisionOCR;
 
 // The program's own collaborators, built in one place and handed to the model
 // and the shell: the settings on a defaults domain, the clipboard history on
 // the desktop clipboard, the X11 workspace, the theme's copy sound, the
-// desktop's screens, grabber, permission, accessibility settings, appearance
-// and announcer, the selection's overlay windows, the shared recogniser, the
-// open dialog, the file manager, and the shell's X11 hot key and activation watch. Members are declared in the order
-// they are built, each after what it uses, so they are destroyed users first.
+// desktop's services (screens, grabber and the repaint watch it waits on,
+// permission, accessibility settings, appearance, announcer), the design
+// environment every window reads, the selection's overlay windows, the
+// recogniser, the open dialog, the file manager, and the shell's X11 hot key
+// and activation watch. Members are declared in the order they are built,
+// each after what it uses, so they are destroyed users first.
 //
 // Build it after the QApplication and keep it until every object that was
 // handed one of its parts (the model above all) is gone.
@@ -59,9 +63,9 @@ public:
     // None when the sound theme has no copy sound.
     SoundPlayer *copySound() { return copySound_.get(); }
     const SelectionPlatform &selectionPlatform() const { return platform_; }
-    Appearance &appearance() { return *platform_.appearance; }
-    AccessibilityPreferences &accessibility() { return *platform_.accessibility; }
-    Announcer &announcer() { return *platform_.announcer; }
+    Appearance &appearance() { return desktop_.appearance(); }
+    AccessibilityPreferences &accessibility() { return desktop_.accessibility(); }
+    Announcer &announcer() { return desktop_.announcer(); }
     SelectionOverlayPresenter &presenter() { return presenter_; }
     VisionOCR &vision() { return vision_; }
     SingleShotTimer &dismissalTimer() { return dismissalTimer_; }
@@ -77,9 +81,12 @@ private:
     ClipboardHistoryStore history_;
     X11Workspace workspace_;
     std::unique_ptr<SoundPlayer> copySound_;
+    DesktopServices desktop_;
     const SelectionPlatform platform_;
+    // The standard one while this object lives (it forgets it when it goes).
+    DesignEnvironment design_;
     SelectionOverlayPresenter presenter_;
-    VisionOCR &vision_;
+    VisionOCR vision_;
     BootClockTimer dismissalTimer_;
     DesktopFileReveal fileReveal_;
     X11HotKeyGrabber hotKeys_;

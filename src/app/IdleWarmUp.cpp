@@ -3,13 +3,8 @@
 #include "app/StatusBarController.h"
 #include "app/WindowController.h"
 #include "platform/LargeBlockRelease.h"
-#include "stores/AppModel.h"
-#include "stores/Preferences.h"
 #include "support/design/DesignTokens.h"
-#include "views/HistoryView.h"
-#include "views/PreferencesView.h"
-#include "views/ResultView.h"
-#include "views/WelcomeView.h"
+#include "views/WindowWarmUp.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -18,10 +13,10 @@
 #include <QLayout>
 #include <QPainter>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -53,47 +48,11 @@ void paintOffScreen(QWidget &widget, QImage &picture)
 void collectParts(QWidget &widget, QList<QPointer<QWidget>> &parts)
 {
     parts.append(&widget);
-    for (QWidget *child : widget.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (!child->isHidden() && !child->isWindow())
+    for (QObject *object : widget.children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (child && !child->isHidden() && !child->isWindow())
             collectParts(*child, parts);
     }
-}
-
-// A window made for the warm-up alone and thrown away after it: the content
-// laid out in a window of the size the real one has.
-QWidget *throwawayWindow(QWidget *content, QSize size)
-{
-    auto *window = new QWidget(nullptr, Qt::Window);
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    content->setParent(window);
-    layout->addWidget(content);
-    window->resize(size);
-    return window;
-}
-
-// Makes a throwaway window with `make`, paints it a part at a time, and
-// deletes it: what it leaves behind is what every such window shares (fonts,
-// glyphs, shadows, symbols). Nothing when `make` returns null.
-IdleWarmUp::Step throwaway(std::function<QWidget *()> make)
-{
-    struct State {
-        std::unique_ptr<QWidget> window;
-        IdleWarmUp::Step paint;
-    };
-    auto state = std::make_shared<State>();
-    return [state, make = std::move(make)]() -> bool {
-        if (!state->paint) {
-            state->window.reset(make());
-            // The painting belongs to the state: it holds it by address, not by share.
-            state->paint = IdleWarmUp::render([held = state.get()] { return held->window.get(); });
-            return bool(state->window);
-        }
-        if (state->paint())
-            return true;
-        state->window.reset();
-        return false;
-    };
 }
 
 // The faces the windows and the overlay draw with (every role the design
@@ -126,50 +85,6 @@ IdleWarmUp::Step warmFace(QFont face)
         painter.setFont(face);
         painter.drawText(QPointF(0, 6), letters);
         return false;
-    };
-}
-
-// The window, while it has never been on screen: one the user has opened
-// was made and painted by its opening.
-QWidget *unopened(QWidget *window)
-{
-    return window && !window->testAttribute(Qt::WA_WState_Created) ? window : nullptr;
-}
-
-// The settings window made hidden, painted, and its languages listed.
-QList<IdleWarmUp::Step> settingsSteps(QPointer<WindowController> controller, QPointer<AppModel> owner)
-{
-    return {
-        [controller, owner] {
-            if (controller && owner)
-                controller->preparePreferences(*owner);
-            return false;
-        },
-        IdleWarmUp::render([controller] { return controller ? unopened(controller->preferencesWindow()) : nullptr; }),
-        [controller] {
-            QWidget *window = controller ? controller->preferencesWindow() : nullptr;
-            if (auto *view = window ? window->findChild<PreferencesView *>() : nullptr)
-                view->prepareLanguages();
-            return false;
-        },
-    };
-}
-
-// The clipboard-history window, only while the history is on (it cannot be
-// opened otherwise), made hidden with its rows and painted.
-QList<IdleWarmUp::Step> historySteps(QPointer<WindowController> controller, QPointer<AppModel> owner)
-{
-    return {
-        [controller, owner] {
-            if (controller && owner && owner->settings().clipboardHistory())
-                controller->prepareHistory(*owner);
-            return false;
-        },
-        IdleWarmUp::render([controller] { return controller ? unopened(controller->historyWindow()) : nullptr; },
-                           [](QWidget &window) {
-                               if (auto *view = window.findChild<HistoryView *>())
-                                   view->catchUp();
-                           }),
     };
 }
 
@@ -230,16 +145,18 @@ void IdleWarmUp::runNext()
     QTimer::singleShot(0, this, &IdleWarmUp::runNext);
 }
 
-IdleWarmUp::Step IdleWarmUp::render(std::function<QWidget *()> window, std::function<void(QWidget &)> fill)
+IdleWarmUp::Step IdleWarmUp::render(std::function<QWidget *()> window, std::function<WindowWarmUp *()> content)
 {
     struct State {
         enum Stage { layOut, fill, paint } stage = layOut;
+        // The content's own steps, asked for once it is laid out.
+        std::optional<QList<Step>> contentSteps;
         QList<QPointer<QWidget>> parts;
         // Painted into again and again: what it shows is never looked at.
         QImage picture;
     };
     auto state = std::make_shared<State>();
-    return [window = std::move(window), fill = std::move(fill), state]() -> bool {
+    return [window = std::move(window), content = std::move(content), state]() -> bool {
         QWidget *shown = window();
         if (!shown)
             return false;
@@ -252,12 +169,18 @@ IdleWarmUp::Step IdleWarmUp::render(std::function<QWidget *()> window, std::func
             // hidden window keeps back), which a part painted alone needs.
             QImage corner(1, 1, QImage::Format_ARGB32_Premultiplied);
             shown->render(&corner, QPoint(), QRegion(0, 0, 1, 1), QWidget::RenderFlags());
-            state->stage = fill ? State::fill : State::paint;
+            state->stage = content ? State::fill : State::paint;
             return true;
         }
         case State::fill:
-            fill(*shown);
-            state->stage = State::paint;
+            if (!state->contentSteps) {
+                WindowWarmUp *own = content();
+                state->contentSteps = own ? own->warmUpSteps() : QList<Step>();
+            }
+            if (!state->contentSteps->isEmpty() && !state->contentSteps->first()())
+                state->contentSteps->removeFirst();
+            if (state->contentSteps->isEmpty())
+                state->stage = State::paint;
             return true;
         case State::paint:
             break;
@@ -286,29 +209,41 @@ IdleWarmUp::Step IdleWarmUp::render(std::function<QWidget *()> window, std::func
     };
 }
 
+QWidget *IdleWarmUp::unopened(QWidget *window)
+{
+    return window && !window->testAttribute(Qt::WA_WState_Created) ? window : nullptr;
+}
+
+IdleWarmUp::Step IdleWarmUp::throwaway(std::function<QWidget *()> make)
+{
+    struct State {
+        std::unique_ptr<QWidget> window;
+        Step paint;
+    };
+    auto state = std::make_shared<State>();
+    return [state, make = std::move(make)]() -> bool {
+        if (!state->paint) {
+            state->window.reset(make());
+            // The painting belongs to the state: it holds it by address, not by share.
+            state->paint = render([held = state.get()] { return held->window.get(); });
+            return bool(state->window);
+        }
+        if (state->paint())
+            return true;
+        state->window.reset();
+        return false;
+    };
+}
+
 QList<IdleWarmUp::Step> IdleWarmUp::windowsOf(WindowController &windows, StatusBarController *status, AppModel &model)
 {
-    // Any of them may be gone by the time its step runs.
-    const QPointer<WindowController> controller(&windows);
-    const QPointer<AppModel> owner(&model);
     QList<Step> steps;
     for (const QFont &face : faces())
         steps.append(warmFace(face));
+    // It may be gone by the time its step runs.
     const QPointer<StatusBarController> item(status);
     steps.append(render([item] { return item ? unopened(item->popover()) : nullptr; }));
-    steps.append(settingsSteps(controller, owner));
-    steps.append(historySteps(controller, owner));
-    steps.append(throwaway([owner] {
-        const CaptureResult sample(QStringLiteral("Quarterly report, third revision\nNet revenue grew 12.4%"),
-                                   OCREngine::vision, 0.42);
-        return owner ? throwawayWindow(new ResultView(sample, *owner), WindowController::resultSize) : nullptr;
-    }));
-    steps.append(throwaway([controller, owner]() -> QWidget * {
-        // Once the welcome window exists it has painted all it shares.
-        if (!controller || !owner || controller->welcomeWindow())
-            return nullptr;
-        return throwawayWindow(new WelcomeView(*owner, owner->settings()), WindowController::welcomeSize);
-    }));
+    steps.append(windows.warmUpSteps(model));
     // What the throwaway windows and the off-screen pictures freed.
     steps.append([] {
         LargeBlockRelease::giveBackFreePages();

@@ -12,6 +12,7 @@ class AppModel;
 class QWidget;
 class StatusBarController;
 class WindowController;
+class WindowWarmUp;
 
 // What a window's first opening would otherwise do on the path of its first
 // frame (making it, style polish, layout, font loading and glyph rasterising,
@@ -42,20 +43,23 @@ public:
     bool isFinished() const { return steps_.isEmpty(); }
 
     // What the windows' first openings would otherwise stall on: the faces
-    // they draw with, loaded and rasterised; the popover painted; the
-    // settings window made hidden, painted and given its languages; the
-    // clipboard-history window, when the history is on, made hidden with its
-    // rows and painted; what the result and welcome windows share (fonts,
-    // shadows, symbols), painted once by a copy of each that is thrown away
-    // (those two windows are made on use); then the freed memory given back.
-    // `status` may be null (no tray).
+    // they draw with, loaded and rasterised; the popover painted; each
+    // window's own steps (WindowController::warmUpSteps()); then the freed
+    // memory given back. `status` may be null (no tray).
     static QList<Step> windowsOf(WindowController &windows, StatusBarController *status, AppModel &model);
 
-    // Polishes and lays out the window `window()` returns, then (in a call of
-    // its own) has `fill` fill it with what its showing would, then paints it
-    // off screen a part at a time, one part a call: its first showing then
-    // finds its style, fonts and glyphs ready. Nothing when it returns null.
-    static Step render(std::function<QWidget *()> window, std::function<void(QWidget &)> fill = {});
+    // Polishes and lays out the window `window()` returns, then runs the
+    // steps of its `content()`, one a call, then paints it off screen a part
+    // at a time, one part a call: its first showing then finds its style,
+    // fonts and glyphs ready. Nothing when `window()` returns null.
+    static Step render(std::function<QWidget *()> window, std::function<WindowWarmUp *()> content = {});
+    // Makes a window with `make`, paints it as render() does and deletes it:
+    // what it leaves behind is what every such window shares (fonts, glyphs,
+    // shadows, symbols). Nothing when `make` returns null.
+    static Step throwaway(std::function<QWidget *()> make);
+    // The window, while it has never been on screen (one the user has opened
+    // was made and painted by its opening); else null.
+    static QWidget *unopened(QWidget *window);
 
 Q_SIGNALS:
     void finished();

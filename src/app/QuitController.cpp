@@ -1,5 +1,7 @@
 #include "app/QuitController.h"
 
+#include "foundation/Detached.h"
+
 #include <QPointer>
 
 QuitController::QuitController(Steps steps, QObject *parent) : QObject(parent), steps_(std::move(steps))
@@ -25,7 +27,7 @@ QuitController::Reply QuitController::shouldTerminate()
             return Reply::cancel;
     }
     isQuitting_ = true;
-    shutDownThenQuit();
+    Detached::start(shutDownThenQuit(), "the shutdown before quitting");
     return Reply::cancel;
 }
 

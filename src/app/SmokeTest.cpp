@@ -12,7 +12,6 @@
 #include "services/ClipboardService.h"
 #include "services/MLXPaths.h"
 #include "services/MLXService.h"
-#include "services/VisionOCR.h"
 #include "stores/AppModel.h"
 #include "stores/Preferences.h"
 
@@ -94,7 +93,9 @@ QCoro::Task<void> SmokeTest::run(QString reportPath, bool withMLX)
         const QString fixturePath = QDir(folder).filePath(QLatin1String(fixtureFileName));
         QImageWriter(fixturePath, "png").write(picture);
 
-        const OCRResponse response = co_await VisionOCR::recognize(picture, QStringLiteral("auto"));
+        // The program's own collaborators, but on a private defaults domain.
+        composition = std::make_unique<AppComposition>(privateName());
+        const OCRResponse response = co_await composition->vision().read(picture, QStringLiteral("auto"));
         const QString visionText = TextProcessing::normalize(response.text, true);
         report.insert(QStringLiteral("vision_text"), visionText);
         report.insert(QStringLiteral("vision_pass"), visionText.contains(QLatin1String(fixtureHeadline)) &&
@@ -106,8 +107,6 @@ QCoro::Task<void> SmokeTest::run(QString reportPath, bool withMLX)
         report.insert(QStringLiteral("clipboard_pass"),
                       copiedToPasteboard && pasteboard.string() == std::optional<QString>(visionText));
 
-        // The program's own collaborators, but on a private defaults domain.
-        composition = std::make_unique<AppComposition>(privateName());
         Preferences &settings = composition->settings();
         settings.setEngine(OCREngine::vision);
         settings.setPlaySound(false);

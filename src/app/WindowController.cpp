@@ -1,6 +1,7 @@
 #include "app/WindowController.h"
 
 #include "stores/AppModel.h"
+#include "stores/Preferences.h"
 #include "support/design/DesignAccessibility.h"
 #include "support/design/WindowFront.h"
 #include "views/HistoryView.h"
@@ -40,8 +41,6 @@ WindowController::~WindowController()
     for (QWidget *window : keptResultWindows())
         delete window;
 }
-
-// MARK: Windows
 
 QWidget *WindowController::makeWindow(const QString &title, QSize size, QWidget *content, bool resizable)
 {
@@ -109,8 +108,8 @@ void WindowController::showPreferences(AppModel &model)
 void WindowController::preparePreferences(AppModel &model)
 {
     if (!preferences_) {
-        preferences_ = makeWindow(preferencesTitle, preferencesSize,
-                                  new PreferencesView(model, model.settings(), model.mlxSetup()), false);
+        preferencesView_ = new PreferencesView(model, model.settings(), model.mlxSetup());
+        preferences_ = makeWindow(preferencesTitle, preferencesSize, preferencesView_, false);
         DesignAccessibility::setWindowKind(*preferences_, DesignAccessibility::WindowKind::dialog);
     }
 }
@@ -123,8 +122,10 @@ void WindowController::showHistory(AppModel &model)
 
 void WindowController::prepareHistory(AppModel &model)
 {
-    if (!history_)
-        history_ = makeWindow(historyTitle, historySize, new HistoryView(model, model.history()), true);
+    if (!history_) {
+        historyView_ = new HistoryView(model, model.history());
+        history_ = makeWindow(historyTitle, historySize, historyView_, true);
+    }
 }
 
 void WindowController::showResult(const CaptureResult &result, AppModel &model)
@@ -137,7 +138,8 @@ void WindowController::showResult(const CaptureResult &result, AppModel &model)
         previous->close();
         previous->deleteLater();
     }
-    result_ = makeWindow(resultTitle, resultSize, new ResultView(result, model), true);
+    resultView_ = new ResultView(result, model);
+    result_ = makeWindow(resultTitle, resultSize, resultView_, true);
     if (previous && keep)
         keepBeside(previous, result_);
     show(result_);
@@ -147,8 +149,42 @@ bool WindowController::resultHoldsUnsavedEdits() const
 {
     if (!result_ || (!result_->isVisible() && !hiddenForCapture_.contains(result_)))
         return false;
-    const auto *view = result_->findChild<ResultView *>();
-    return view && view->hasUnsavedEdits();
+    return resultView_ && resultView_->hasUnsavedEdits();
+}
+
+QList<IdleWarmUp::Step> WindowController::warmUpSteps(AppModel &model)
+{
+    // Either may be gone by the time a step runs.
+    const QPointer<WindowController> self(this);
+    const QPointer<AppModel> owner(&model);
+    return {
+        [self, owner] {
+            if (self && owner)
+                self->preparePreferences(*owner);
+            return false;
+        },
+        IdleWarmUp::render([self] { return self ? IdleWarmUp::unopened(self->preferences_) : nullptr; },
+                           [self]() -> WindowWarmUp * { return self ? self->preferencesView_.data() : nullptr; }),
+        [self, owner] {
+            if (self && owner && owner->settings().clipboardHistory())
+                self->prepareHistory(*owner);
+            return false;
+        },
+        IdleWarmUp::render([self] { return self ? IdleWarmUp::unopened(self->history_) : nullptr; },
+                           [self]() -> WindowWarmUp * { return self ? self->historyView_.data() : nullptr; }),
+        IdleWarmUp::throwaway([self, owner]() -> QWidget * {
+            if (!self || !owner)
+                return nullptr;
+            const CaptureResult empty(QString(), OCREngine::vision, 0);
+            return self->makeWindow(resultTitle, resultSize, new ResultView(empty, *owner), true);
+        }),
+        IdleWarmUp::throwaway([self, owner]() -> QWidget * {
+            // Once the welcome window exists it has painted all it shares.
+            if (!self || !owner || self->welcome_)
+                return nullptr;
+            return self->makeWindow(welcomeTitle, welcomeSize, new WelcomeView(*owner, owner->settings()), false);
+        }),
+    };
 }
 
 void WindowController::keepBeside(QWidget *kept, QWidget *fresh)

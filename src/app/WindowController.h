@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FeedbackPanelPresenter.h"
+#include "app/IdleWarmUp.h"
 #include "models/CaptureResult.h"
 
 #include <QList>
@@ -14,8 +15,11 @@
 class AccessibilityPreferences;
 class Announcer;
 class AppModel;
+class HistoryView;
+class PreferencesView;
 class QAction;
 class QWidget;
+class ResultView;
 
 // Owns every window but the status item's popover and the selection overlay:
 // the welcome, settings, result and clipboard-history windows, made on first
@@ -51,6 +55,14 @@ public:
     // nothing when it exists already.
     void prepareHistory(AppModel &model);
     void showResult(const CaptureResult &result, AppModel &model);
+    // What each window's first opening would otherwise do, for the idle
+    // warm-up: the settings window made hidden, then laid out, given its
+    // content's own steps and painted; the clipboard-history window the same
+    // way while the history is on (it cannot be opened otherwise); a result
+    // window with no text and, until it exists, the welcome window, each made
+    // and painted once and thrown away (they are made on use), for what they
+    // share (fonts, shadows, symbols).
+    QList<IdleWarmUp::Step> warmUpSteps(AppModel &model);
     void hideForCapture();
     // The operation is over: the result windows it hid come back as they
     // were (text, cursor, scroll), without taking the focus.
@@ -88,6 +100,10 @@ private:
     QPointer<QWidget> preferences_;
     QPointer<QWidget> result_;
     QPointer<QWidget> history_;
+    // The contents of the windows above that the controller asks about.
+    QPointer<PreferencesView> preferencesView_;
+    QPointer<ResultView> resultView_;
+    QPointer<HistoryView> historyView_;
     QList<QPointer<QWidget>> keptResults_;
     // Result windows that were on screen when an operation hid them.
     QList<QPointer<QWidget>> hiddenForCapture_;

@@ -2,9 +2,15 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+
 // POSIX signals for child processes and their process groups.
 class ChildProcessSignals {
 public:
+    // How long a child asked to end (SIGTERM) has before it is killed: time
+    // enough to remove its own partial files, short enough for a quit.
+    static constexpr std::chrono::milliseconds kForcedKillDelay{1'000};
+
     // True when `pid` is the leader of a process group of its own.
     static bool leadsOwnGroup(pid_t pid);
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double minimumSide = 8;
 constexpr double keyboardWidth = 480;
 constexpr double keyboardHeight = 160;
 
@@ -108,10 +107,11 @@ QRectF SelectionGeometry::adjusted(const QRectF &selection, const QRectF &bounds
     QRectF next;
     if (resize) {
         // The upper limit is applied last, so the far edge never leaves the bounds.
-        const double width =
-            std::min(b.right() - r.left(), std::max(std::min(minimumSide, b.width()), r.width() + delta.dx));
+        const double width = std::min(
+            b.right() - r.left(), std::max(std::min(SelectionGeometry::minimumSide, b.width()), r.width() + delta.dx));
         const double height =
-            std::min(b.bottom() - r.top(), std::max(std::min(minimumSide, b.height()), r.height() + delta.dy));
+            std::min(b.bottom() - r.top(),
+                     std::max(std::min(SelectionGeometry::minimumSide, b.height()), r.height() + delta.dy));
         next = QRectF(r.left(), r.top(), width, height);
     } else {
         const double x = std::min(b.right() - r.width(), std::max(b.left(), r.left() + delta.dx));

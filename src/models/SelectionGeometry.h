@@ -15,6 +15,10 @@ class SelectionGeometry {
 public:
     SelectionGeometry() = delete;
 
+    // The smallest width and height of a selection worth recognising, and the
+    // least a keyboard resize shrinks one to.
+    static constexpr double minimumSide = 8;
+
     // The rectangle spanned by a drag from `from` to `to`, cut to `bounds`.
     static QRectF rectangle(QPointF from, QPointF to, const QRectF &bounds);
 

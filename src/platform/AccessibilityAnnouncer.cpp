@@ -120,12 +120,6 @@ QStringList eventNames(const QDBusMessage &reply)
 
 } // namespace
 
-AccessibilityAnnouncer &AccessibilityAnnouncer::shared()
-{
-    static AccessibilityAnnouncer announcer;
-    return announcer;
-}
-
 AccessibilityAnnouncer::AccessibilityAnnouncer()
 {
     notification_.setObjectName(QStringLiteral("announcement"));

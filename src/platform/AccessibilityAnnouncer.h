@@ -23,7 +23,7 @@ class QDBusConnection;
 // Nothing happens when no assistive technology is listening.
 class AccessibilityAnnouncer : public Announcer {
 public:
-    static AccessibilityAnnouncer &shared();
+    AccessibilityAnnouncer();
     void announce(QObject *source, const QString &text, Priority priority) override;
     void withdraw(QObject *source) override;
 
@@ -38,7 +38,6 @@ public:
     QObject &notification() { return notification_; }
 
 private:
-    AccessibilityAnnouncer();
     void announceOnBus(const QDBusConnection &bus, const QString &path, const QString &text, int politeness);
     void showNotification(QObject *source, const QString &text);
     void hideNotification();

@@ -23,12 +23,6 @@ QVariant desktopValue(const char *group, const char *key)
 
 } // namespace
 
-DesktopAccessibilityPreferences &DesktopAccessibilityPreferences::shared()
-{
-    static DesktopAccessibilityPreferences *preferences = new DesktopAccessibilityPreferences();
-    return *preferences;
-}
-
 DesktopAccessibilityPreferences::DesktopAccessibilityPreferences()
 {
     connect(&DesktopSettingsPortal::shared(), &DesktopSettingsPortal::changed, this,

@@ -12,11 +12,8 @@
 class DesktopAccessibilityPreferences : public AccessibilityPreferences {
     Q_OBJECT
 public:
-    static DesktopAccessibilityPreferences &shared();
+    DesktopAccessibilityPreferences();
     bool reduceMotion() const override;
     bool reduceTransparency() const override;
     bool increaseContrast() const override;
-
-private:
-    DesktopAccessibilityPreferences();
 };

@@ -5,12 +5,6 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-DesktopAppearance &DesktopAppearance::shared()
-{
-    static DesktopAppearance *appearance = new DesktopAppearance();
-    return *appearance;
-}
-
 DesktopAppearance::DesktopAppearance()
 {
     connect(&DesktopSettingsPortal::shared(), &DesktopSettingsPortal::changed, this, &Appearance::changed);

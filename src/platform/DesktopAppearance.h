@@ -8,9 +8,6 @@
 class DesktopAppearance : public Appearance {
     Q_OBJECT
 public:
-    static DesktopAppearance &shared();
-    bool isDark() const override;
-
-private:
     DesktopAppearance();
+    bool isDark() const override;
 };

@@ -41,12 +41,6 @@ void setShown(QWindow *window, bool shown)
 
 } // namespace
 
-DesktopOwnWindows &DesktopOwnWindows::shared()
-{
-    static DesktopOwnWindows windows;
-    return windows;
-}
-
 QList<QPointer<QWindow>> DesktopOwnWindows::hideVisible()
 {
     // Hiding one window may close or delete another (a pop-up's parent menu).

@@ -8,7 +8,6 @@
 // owners decide about them anew.
 class DesktopOwnWindows : public OwnWindows {
 public:
-    static DesktopOwnWindows &shared();
     QList<QPointer<QWindow>> hideVisible() override;
     void showAgain(const QList<QPointer<QWindow>> &windows) override;
 };

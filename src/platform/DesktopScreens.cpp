@@ -4,12 +4,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-DesktopScreens &DesktopScreens::shared()
-{
-    static DesktopScreens screens;
-    return screens;
-}
-
 QList<QScreen *> DesktopScreens::screens() const
 {
     return QGuiApplication::screens();

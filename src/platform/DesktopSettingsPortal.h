@@ -9,6 +9,12 @@
 // appearance namespace plus the GNOME and KDE keys we use). Read once without
 // blocking when first used, then kept current through SettingChanged. Without
 // a session bus or a portal every value is absent.
+//
+// One per process, reached through shared(): the session has one portal and
+// one set of settings, and every reader of them (the appearance, the
+// accessibility settings, whoever builds them) must see the same values and
+// the same change, with one subscription on the bus. Tests replace the readers
+// (Appearance, AccessibilityPreferences), never the portal.
 class DesktopSettingsPortal : public QObject {
     Q_OBJECT
 public:

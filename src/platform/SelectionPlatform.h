@@ -10,8 +10,9 @@ class ScreenRecordingPermission;
 class Screens;
 
 // The platform services the screen selection and its overlays use, passed in
-// so that tests and the application model can replace any of them. The
-// objects are not owned and must outlive their users.
+// so that tests and the application model can replace any of them (the
+// desktop's own are a DesktopServices). The objects are not owned and must
+// outlive their users.
 struct SelectionPlatform {
     Screens *screens = nullptr;
     ScreenGrabber *grabber = nullptr;
@@ -23,7 +24,4 @@ struct SelectionPlatform {
     OwnWindows *windows = nullptr;
     // None: mouse positions are taken as Qt reports them.
     DevicePointer *pointer = nullptr;
-
-    // The desktop's own services.
-    static SelectionPlatform system();
 };

@@ -38,12 +38,6 @@ double fixedToDouble(xcb_input_fp1616_t value)
 
 } // namespace
 
-X11DevicePointer &X11DevicePointer::shared()
-{
-    static X11DevicePointer pointer;
-    return pointer;
-}
-
 X11DevicePointer::X11DevicePointer()
 {
     xcb_connection_t *connection = X11Connection::connection();
@@ -52,7 +46,8 @@ X11DevicePointer::X11DevicePointer()
     QCoreApplication::instance()->installNativeEventFilter(this);
     // Qt reads XInput 2 pointer events when the server has them; until the
     // opcode is known only core events are recognised.
-    queryX11Extension(connection, &xcb_input_id, [this](X11ExtensionCodes codes) { inputOpcode_ = codes.majorOpcode; });
+    queryX11Extension(connection, &xcb_input_id,
+                      [opcode = inputOpcode_](X11ExtensionCodes codes) { *opcode = codes.majorOpcode; });
 }
 
 void X11DevicePointer::record(const Sample &sample)
@@ -80,7 +75,7 @@ bool X11DevicePointer::nativeEventFilter(const QByteArray &eventType, void *mess
     }
     case XCB_GE_GENERIC: {
         const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
-        if (!inputOpcode_ || generic->extension != inputOpcode_)
+        if (!*inputOpcode_ || generic->extension != *inputOpcode_)
             break;
         if (generic->event_type != XCB_INPUT_BUTTON_PRESS && generic->event_type != XCB_INPUT_BUTTON_RELEASE &&
             generic->event_type != XCB_INPUT_MOTION)

@@ -6,6 +6,7 @@
 #include <QEvent>
 
 #include <deque>
+#include <memory>
 
 // Reads the pointer's device-pixel position from the X events Qt handles:
 // every pointer event passes this filter before Qt turns it into a mouse event
@@ -13,8 +14,9 @@
 // to its X event by kind, window, server time and the rounded position.
 class X11DevicePointer : public DevicePointer, public QAbstractNativeEventFilter {
 public:
-    // The filter is installed on the running application, once.
-    static X11DevicePointer &shared();
+    // Installs the filter on the running application (on X11 only); it is
+    // removed when the object goes.
+    X11DevicePointer();
 
     std::optional<QPointF> devicePosition(const QMouseEvent &event, const QWindow &window) override;
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
@@ -30,8 +32,7 @@ public:
     void record(const Sample &sample);
 
 private:
-    X11DevicePointer();
-
-    uint8_t inputOpcode_ = 0;
+    // Shared with the server's answer, which may come after this object has gone.
+    std::shared_ptr<uint8_t> inputOpcode_ = std::make_shared<uint8_t>(0);
     std::deque<Sample> samples_;
 };

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
@@ -101,29 +102,7 @@ bool windowBelow(xcb_connection_t *connection, xcb_window_t window, const QRect 
     return below;
 }
 
-void startWatching()
-{
-    // Qt's connection to the X server may not exist yet while the application
-    // object is being built.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            // Only a GUI application on X11 has windows to watch.
-            if (X11Connection::connection())
-                X11RepaintWatch::shared();
-        },
-        Qt::QueuedConnection);
-}
-
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(startWatching)
-
-X11RepaintWatch &X11RepaintWatch::shared()
-{
-    static X11RepaintWatch watch;
-    return watch;
-}
 
 X11RepaintWatch::X11RepaintWatch()
 {
@@ -140,13 +119,19 @@ X11RepaintWatch::X11RepaintWatch()
         follow(window);
     // Until the server has said whether it has DAMAGE, hidden areas are
     // simply given the bound.
-    queryX11Extension(connection, &xcb_damage_id, [this, connection](X11ExtensionCodes codes) {
-        if (!codes.firstEvent)
-            return;
-        // The version must be agreed before any other request of the extension.
-        xcb_discard_reply(connection, xcb_damage_query_version(connection, 1, 1).sequence);
-        damageEvent_ = codes.firstEvent + XCB_DAMAGE_NOTIFY;
-    });
+    queryX11Extension(connection, &xcb_damage_id,
+                      [self = QPointer<X11RepaintWatch>(this), connection](X11ExtensionCodes codes) {
+                          if (!self || !codes.firstEvent)
+                              return;
+                          // The version must be agreed before any other request of the extension.
+                          xcb_discard_reply(connection, xcb_damage_query_version(connection, 1, 1).sequence);
+                          self->damageEvent_ = codes.firstEvent + XCB_DAMAGE_NOTIFY;
+                      });
+}
+
+X11RepaintWatch::~X11RepaintWatch()
+{
+    stopDamage();
 }
 
 QRegion X11RepaintWatch::coveredArea(const QWindow &window)

@@ -32,15 +32,19 @@ public:
     // fill of the window's background.
     static constexpr int quietMilliseconds = 30;
 
-    // Watches from the application's start (set up on its first event-loop
-    // pass at the latest).
-    static X11RepaintWatch &shared();
+    // Watches every top-level window of the running application from now
+    // on; nothing off X11. Build it after the QApplication.
+    X11RepaintWatch();
+    ~X11RepaintWatch() override;
 
     // What a window covers on the X screen, in device pixels: its frame, or
     // only its shape when it has one (a panel masked to rounded corners never
     // covered what lies outside them, so nothing repaints there).
     static QRegion coveredArea(const QWindow &window);
 
+    // Whether the server's repaint reports are read: until it has said it has
+    // DAMAGE, a hidden window's area is simply given the bound.
+    bool readsRepaints() const { return damageEvent_ != 0; }
     // Whether no hidden window's area is still waited for.
     bool isSettled() const { return watches_.isEmpty(); }
     // Resolves at once when settled, else when it becomes so.
@@ -55,8 +59,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    X11RepaintWatch();
-
     struct Watch {
         QRegion remaining;
         QRect area;

@@ -31,12 +31,6 @@ QCoro::Task<void> catchUpWithServer()
 
 } // namespace
 
-X11ScreenGrabber &X11ScreenGrabber::shared()
-{
-    static X11ScreenGrabber grabber;
-    return grabber;
-}
-
 QCoro::Task<QImage> X11ScreenGrabber::grab(QScreen *screen)
 {
     // The display may be unplugged while we wait.
@@ -44,7 +38,7 @@ QCoro::Task<QImage> X11ScreenGrabber::grab(QScreen *screen)
     const QString name = screen ? screen->name() : QString();
     // A window of ours hidden just now may still be on screen until what lies
     // below has repainted; with none hidden this costs nothing.
-    co_await X11RepaintWatch::shared().settled();
+    co_await repaints_.settled();
     co_await catchUpWithServer();
     const QPixmap frozen = display ? display->grabWindow(0) : QPixmap();
     if (frozen.isNull()) {

@@ -4,12 +4,6 @@
 
 #include <QGuiApplication>
 
-X11ScreenRecordingPermission &X11ScreenRecordingPermission::shared()
-{
-    static X11ScreenRecordingPermission permission;
-    return permission;
-}
-
 bool X11ScreenRecordingPermission::hasPermission() const
 {
     return QGuiApplication::platformName() == QLatin1String("xcb") && !waylandSession();

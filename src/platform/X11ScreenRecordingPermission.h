@@ -8,7 +8,6 @@
 // and there is nothing a request could change.
 class X11ScreenRecordingPermission : public ScreenRecordingPermission {
 public:
-    static X11ScreenRecordingPermission &shared();
     bool hasPermission() const override;
     void requestPermission() override;
 

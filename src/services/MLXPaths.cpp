@@ -10,13 +10,13 @@ namespace {
 constexpr auto rootVariable = "RAVELOND_MLX_ROOT";
 constexpr auto fallbackPython = "/usr/bin/python3";
 
-bool isExecutableFile(const QString &path)
+} // namespace
+
+bool MLXPaths::isExecutableFile(const QString &path)
 {
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable();
 }
-
-} // namespace
 
 QString MLXPaths::root()
 {

@@ -20,6 +20,9 @@ public:
     // root/ready.json: only its existence counts.
     static QString readyMarker();
 
+    // A regular file (or a link to one) that may be executed; not an empty path.
+    static bool isExecutableFile(const QString &path);
+
     // The runtime's interpreter is an executable file and the marker exists.
     static bool isReady();
 

@@ -301,7 +301,7 @@ void MLXService::sweepGroupLater(qint64 pgid)
     // SIGKILL for a worker that ignored SIGTERM, and for anything it left
     // behind in its group even when it exited by itself.
     groupsAwaitingKill_.insert(pgid);
-    QTimer::singleShot(kForcedKillDelay, Qt::PreciseTimer, this, [this, pgid] {
+    QTimer::singleShot(ChildProcessSignals::kForcedKillDelay, Qt::PreciseTimer, this, [this, pgid] {
         groupsAwaitingKill_.remove(pgid);
         ChildProcessSignals::send(static_cast<pid_t>(pgid), SIGKILL, true);
         if (const std::shared_ptr<ChildLifeline> lifeline = lifelines_.take(pgid))

@@ -32,7 +32,6 @@ class MLXService : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kDefaultRequestTimeout{180'000};
-    static constexpr std::chrono::milliseconds kForcedKillDelay{1'000};
     static constexpr int kMaxTokens = 2048;
 
     explicit MLXService(QObject *parent = nullptr);

@@ -27,12 +27,6 @@ QString launchablePath(const QString &pythonPath)
     return pythonPath.isEmpty() ? QString() : QFileInfo(pythonPath).absoluteFilePath();
 }
 
-bool isExecutableFile(const QString &path)
-{
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.isFile() && info.isExecutable();
-}
-
 // A stage line is a JSON object whose members are all strings, one of them "stage".
 std::optional<QString> stageOf(const QByteArray &line)
 {
@@ -154,7 +148,7 @@ void MLXSetup::install()
 
     // Tell the user at once when the path names nothing runnable; an exec
     // failure QProcess finds out later is reported the same way.
-    if (!isExecutableFile(process->program())) {
+    if (!MLXPaths::isExecutableFile(process->program())) {
         launchFailed(process);
         return;
     }
@@ -224,18 +218,19 @@ void MLXSetup::killLater(qint64 pid, bool groupAtCancel)
     if (groupAtCancel)
         groupAwaitingKill_ = pid;
     const QPointer<QProcess> process = process_;
-    QTimer::singleShot(kForcedKillDelay, Qt::PreciseTimer, this, [this, process, pid, groupAtCancel] {
-        if (groupAwaitingKill_ == pid)
-            groupAwaitingKill_ = 0;
-        const bool running = process && process->state() != QProcess::NotRunning;
-        const auto target = static_cast<pid_t>(pid);
-        // The group is killed even when its leader obeyed SIGTERM: a child that
-        // ignored it would otherwise live on with nobody to stop it.
-        if (groupAtCancel || (running && ChildProcessSignals::leadsOwnGroup(target)))
-            ChildProcessSignals::send(target, SIGKILL, true);
-        else if (running)
-            ChildProcessSignals::send(target, SIGKILL, false);
-    });
+    QTimer::singleShot(ChildProcessSignals::kForcedKillDelay, Qt::PreciseTimer, this,
+                       [this, process, pid, groupAtCancel] {
+                           if (groupAwaitingKill_ == pid)
+                               groupAwaitingKill_ = 0;
+                           const bool running = process && process->state() != QProcess::NotRunning;
+                           const auto target = static_cast<pid_t>(pid);
+                           // The group is killed even when its leader obeyed SIGTERM: a child that
+                           // ignored it would otherwise live on with nobody to stop it.
+                           if (groupAtCancel || (running && ChildProcessSignals::leadsOwnGroup(target)))
+                               ChildProcessSignals::send(target, SIGKILL, true);
+                           else if (running)
+                               ChildProcessSignals::send(target, SIGKILL, false);
+                       });
 }
 
 void MLXSetup::releaseLifeline()

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,7 +22,6 @@ class MLXSetup : public QObject {
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString pythonPath READ pythonPath WRITE setPythonPath NOTIFY pythonPathChanged)
 public:
-    static constexpr std::chrono::milliseconds kForcedKillDelay{1'000};
     static constexpr auto kPythonPathKey = "pythonPath";
 
     static QString installedStatus();

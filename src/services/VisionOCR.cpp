@@ -115,12 +115,6 @@ VisionOCR::VisionOCR(Execute execute, ListLanguages listLanguages)
 {
 }
 
-VisionOCR &VisionOCR::shared()
-{
-    static VisionOCR *const instance = new VisionOCR();
-    return *instance;
-}
-
 QCoro::Task<OCRResponse> VisionOCR::read(QImage image, QString language, std::stop_token stopToken)
 {
     Cancellation::throwIfRequested(stopToken);
@@ -174,11 +168,6 @@ QThreadPool &VisionOCR::workers()
     static const bool sized = (pool.setMaxThreadCount(threads), true);
     Q_UNUSED(sized);
     return pool;
-}
-
-QCoro::Task<OCRResponse> VisionOCR::recognize(QImage image, QString language, std::stop_token stopToken)
-{
-    return shared().read(std::move(image), std::move(language), std::move(stopToken));
 }
 
 QCoro::Task<QStringList> VisionOCR::supportedLanguages()

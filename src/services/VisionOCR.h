@@ -15,7 +15,8 @@
 
 // The built-in recogniser (Tesseract). It admits one recognition at a time: a
 // second request while one runs fails at once with TrovError::visionBusy and
-// is never queued. Safe to use from any thread.
+// is never queued. Safe to use from any thread. It may be destroyed while a
+// recognition its caller abandoned still runs: that one keeps what it uses.
 class VisionOCR {
 public:
     // The recognition call: runs on a pool thread, may throw. Replaceable so
@@ -30,10 +31,6 @@ public:
     // Tesseract's installed data gives the languages unless `listLanguages` is set.
     explicit VisionOCR(Execute execute, ListLanguages listLanguages = {});
 
-    // The process-wide instance, created on first use and never destroyed (a
-    // recognition abandoned by its caller may still be running at exit).
-    static VisionOCR &shared();
-
     // Recognises `image` on a pool thread; the caller resumes on its own thread.
     // `language` is "auto" or an installed Tesseract code. A stop request
     // returns the caller at once with TrovError::taskCancelled, asks the
@@ -41,10 +38,6 @@ public:
     // once, without waiting for the cancelled one to return.
     QCoro::Task<OCRResponse> read(QImage image, QString language = QStringLiteral("auto"),
                                   std::stop_token stopToken = {});
-
-    // read() on the shared instance.
-    static QCoro::Task<OCRResponse> recognize(QImage image, QString language = QStringLiteral("auto"),
-                                              std::stop_token stopToken = {});
 
     // The installed language codes, in Tesseract's order, listed on a pool
     // thread; empty when they cannot be listed. Never listed while a

@@ -78,8 +78,6 @@ void AppModel::setShortcutConflict(bool conflict)
     Q_EMIT shortcutConflictChanged(conflict);
 }
 
-// MARK: Starting and cancelling
-
 void AppModel::cancel()
 {
     if (operation_)
@@ -169,8 +167,6 @@ void AppModel::startOperation()
     operation_ = std::make_shared<CaptureOperation>(RecognitionOptions::snapshot(settings_));
     Detached::start(runOperation(operation_, retrySource_), "a capture operation");
 }
-
-// MARK: The operation's task
 
 QCoro::Task<void> AppModel::runOperation(std::shared_ptr<CaptureOperation> operation, RetrySource source)
 {
@@ -278,8 +274,6 @@ void AppModel::endOperation(const CaptureOperation &operation)
     Q_EMIT operationEnded();
 }
 
-// MARK: Phases and feedback
-
 void AppModel::beginRecognition(OCREngine engine)
 {
     if (!recognitionStartedAt_)
@@ -333,8 +327,6 @@ void AppModel::dismissedByTimer()
     setPhase(CapturePhase::idlePhase());
     call(onDismissFeedback);
 }
-
-// MARK: Around an operation
 
 void AppModel::dismissFeedback()
 {

@@ -171,6 +171,15 @@ void HistoryView::catchUp()
     present();
 }
 
+QList<WindowWarmUp::Step> HistoryView::warmUpSteps()
+{
+    return {[self = QPointer<HistoryView>(this)] {
+        if (self)
+            self->catchUp();
+        return false;
+    }};
+}
+
 void HistoryView::present()
 {
     const QList<ClipboardHistoryItem> &stored = history_.items();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ClipboardHistorySearch.h"
+#include "views/WindowWarmUp.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -30,7 +31,7 @@ class QStackedWidget;
 // search in the background (a stop ends that when it is hidden or the store
 // is cleared), and its list keeps the rows' heights: the only work and the
 // only cache it keeps beside the rows shown.
-class HistoryView : public QWidget {
+class HistoryView : public QWidget, public WindowWarmUp {
     Q_OBJECT
 public:
     static const QString clearTitle;
@@ -46,6 +47,8 @@ public:
     // Catches up with the store while hidden, as showing it would: its next
     // showing then finds its rows made and measured (the idle warm-up).
     void catchUp();
+    // Catches up with the store (catchUp()).
+    QList<Step> warmUpSteps() override;
     // The clear-all confirmation while it is open.
     QMessageBox *clearAlert() const { return alert_; }
     HistoryList *list() const { return list_; }

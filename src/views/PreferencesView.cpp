@@ -91,6 +91,15 @@ void PreferencesView::prepareLanguages()
     Detached::start(listLanguages(), "the recognition languages for the settings window");
 }
 
+QList<WindowWarmUp::Step> PreferencesView::warmUpSteps()
+{
+    return {[self = QPointer<PreferencesView>(this)] {
+        if (self)
+            self->prepareLanguages();
+        return false;
+    }};
+}
+
 QCoro::Task<void> PreferencesView::listLanguages()
 {
     const quint64 listing = ++listing_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/WindowWarmUp.h"
+
 #include <QCoroTask>
 #include <QStringList>
 #include <QWidget>
@@ -16,7 +18,7 @@ class QTabWidget;
 // for the life of the process, so the chosen tab stays chosen. Each time it
 // comes on screen it refreshes the local engine's state and lists the
 // recognition languages again, off the GUI thread.
-class PreferencesView : public QWidget {
+class PreferencesView : public QWidget, public WindowWarmUp {
     Q_OBJECT
 public:
     PreferencesView(AppModel &model, Preferences &settings, MLXSetup &setup, QWidget *parent = nullptr);
@@ -26,6 +28,8 @@ public:
     // Lists the languages now, off the GUI thread, ahead of the first showing
     // (the idle warm-up), which then finds the picker filled.
     void prepareLanguages();
+    // Lists the languages (prepareLanguages()).
+    QList<Step> warmUpSteps() override;
 
 Q_SIGNALS:
     // The language picker shows a fresh listing.

@@ -239,7 +239,8 @@ void SelectionOverlay::arrowKey(int key, Qt::KeyboardModifiers modifiers)
 
 bool SelectionOverlay::largeEnough() const
 {
-    return selection_.width() >= minimumSide && selection_.height() >= minimumSide;
+    return selection_.width() >= SelectionGeometry::minimumSide &&
+           selection_.height() >= SelectionGeometry::minimumSide;
 }
 
 void SelectionOverlay::confirmIfLargeEnough()

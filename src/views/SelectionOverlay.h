@@ -24,7 +24,6 @@ class SelectionToolbar;
 class SelectionOverlay : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double minimumSide = 8;
     static const QString helpText;
 
     SelectionOverlay(const QImage &image, QSizeF size, OCREngine engine, bool practice,

@@ -7,6 +7,7 @@
 #include "doubles/RecordingSoundPlayer.h"
 #include "doubles/RecordingWorkspace.h"
 #include "platform/DefaultsDomain.h"
+#include "platform/DesktopServices.h"
 #include "platform/MemoryPasteboard.h"
 #include "services/GlobalShortcut.h"
 #include "services/MLXSetup.h"
@@ -41,6 +42,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override { keys.append(event->key()); }
 };
 
+// One real recogniser for the whole suite: loading Tesseract is the slow part.
+VisionOCR &recogniser()
+{
+    static VisionOCR vision;
+    return vision;
+}
+
 // The delegate over private settings, history and clipboard, the real
 // recogniser, a fake hot key and a selection that waits until it is stopped.
 class AppDelegateTest : public ::testing::Test {
@@ -53,8 +61,8 @@ protected:
         model.history = &history;
         model.workspace = &workspace;
         model.copySound = &sound;
-        model.vision = &VisionOCR::shared();
-        model.platform = SelectionPlatform::system();
+        model.vision = &recogniser();
+        model.platform = desktop.selectionPlatform();
         model.platform.permission = &permission;
         model.selectImage = [](bool, OCREngine, std::stop_token token) -> QCoro::Task<QImage> {
             while (!token.stop_requested())
@@ -91,6 +99,7 @@ protected:
     RecordingSoundPlayer sound;
     FakeHotKeyGrabber grabber;
     FakePermission permission;
+    DesktopServices desktop;
     std::function<bool()> keepInstalling = [] { return false; };
     int terminations = 0;
     QStringList copied;

@@ -859,14 +859,16 @@ TEST(AppCompositionTest, HandsTheModelEveryCollaboratorItBuilt)
     const AppModel::Dependencies dependencies = composition.modelDependencies();
     EXPECT_EQ(dependencies.settings, &composition.settings());
     EXPECT_EQ(dependencies.history, &composition.history());
-    EXPECT_EQ(dependencies.vision, &VisionOCR::shared());
+    EXPECT_EQ(dependencies.vision, &composition.vision());
     EXPECT_EQ(dependencies.workspace, &composition.workspace());
     EXPECT_EQ(dependencies.dismissalTimer, &composition.dismissalTimer());
     EXPECT_EQ(dependencies.presenter, &composition.presenter());
     EXPECT_EQ(dependencies.copySound, composition.copySound());
     EXPECT_EQ(dependencies.platform.appearance, &composition.appearance());
+    EXPECT_EQ(dependencies.platform.accessibility, &composition.accessibility());
+    EXPECT_EQ(dependencies.platform.announcer, &composition.announcer());
     EXPECT_TRUE(dependencies.platform.screens && dependencies.platform.grabber && dependencies.platform.permission &&
-                dependencies.platform.accessibility && dependencies.platform.announcer);
+                dependencies.platform.windows && dependencies.platform.pointer);
     EXPECT_TRUE(dependencies.chooseImageFile);
     EXPECT_EQ(composition.history().storagePath(), ClipboardHistoryStore::defaultStoragePath());
     {
@@ -877,6 +879,19 @@ TEST(AppCompositionTest, HandsTheModelEveryCollaboratorItBuilt)
         await(model.shutdown());
     }
     composition.defaults().removeDomain();
+}
+
+TEST(AppCompositionTest, EveryWindowReadsTheDesignOfItsDesktopServicesWhileItLives)
+{
+    const Appearance *composed = nullptr;
+    {
+        AppComposition composition(SmokeTest::privateName());
+        composed = &composition.appearance();
+        EXPECT_EQ(&DesignEnvironment::standard().appearance(), composed);
+        EXPECT_EQ(&DesignEnvironment::standard().accessibility(), &composition.accessibility());
+        composition.defaults().removeDomain();
+    }
+    EXPECT_NE(&DesignEnvironment::standard().appearance(), composed) << "the composition's readers are gone";
 }
 
 TEST(AppCompositionTest, AModelWithoutItsRequiredCollaboratorsIsRefused)

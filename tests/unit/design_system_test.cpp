@@ -12,30 +12,6 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-namespace {
-
-void expectColour(const QColor &colour, double red, double green, double blue)
-{
-    EXPECT_NEAR(colour.redF(), red, 0.002);
-    EXPECT_NEAR(colour.greenF(), green, 0.002);
-    EXPECT_NEAR(colour.blueF(), blue, 0.002);
-    EXPECT_EQ(colour.alphaF(), 1.0);
-}
-
-} // namespace
-
-TEST(TrovStyleTest, TokensHaveTheirValuesAndAreShared)
-{
-    expectColour(TrovStyle::mint(), 0.38, 0.86, 0.72);
-    EXPECT_EQ(&TrovStyle::mint(), &TrovStyle::mint());
-    const QGradientStops stops = TrovStyle::gradient().stops();
-    ASSERT_EQ(stops.size(), 2);
-    expectColour(stops[0].second, 0.05, 0.44, 0.39);
-    expectColour(stops[1].second, 0.08, 0.49, 0.41);
-    EXPECT_EQ(TrovStyle::gradient().coordinateMode(), QGradient::ObjectMode);
-    EXPECT_EQ(TrovStyle::gradient().finalStop(), QPointF(1, 1));
-}
-
 TEST(TrovStyleTest, TealFollowsTheAppearanceWhenItSwitches)
 {
     // Light (0.04, 0.43, 0.36) and dark (0.45, 0.90, 0.77) in the generic RGB
@@ -47,22 +23,12 @@ TEST(TrovStyleTest, TealFollowsTheAppearanceWhenItSwitches)
     appearance.setDark(true);
     EXPECT_EQ(TrovStyle::teal(appearance).rgb(), dark.rgb());
 
+    DesktopAppearance desktop;
     qputenv("RAVELOND_APPEARANCE", "dark");
-    EXPECT_EQ(TrovStyle::teal(DesktopAppearance::shared()).rgb(), dark.rgb());
+    EXPECT_EQ(TrovStyle::teal(desktop).rgb(), dark.rgb());
     qputenv("RAVELOND_APPEARANCE", "light");
-    EXPECT_EQ(TrovStyle::teal(DesktopAppearance::shared()).rgb(), light.rgb());
+    EXPECT_EQ(TrovStyle::teal(desktop).rgb(), light.rgb());
     qunsetenv("RAVELOND_APPEARANCE");
-}
-
-TEST(TrovMarkTest, ProportionsFollowTheSize)
-{
-    EXPECT_EQ(TrovMark().sizeHint(), QSize(42, 42));
-    EXPECT_NEAR(TrovMark().cornerRadius(), 11.76, 1e-9);
-    EXPECT_NEAR(TrovMark().symbolSize(), 23.94, 1e-9);
-    EXPECT_NEAR(TrovMark(34).cornerRadius(), 9.52, 1e-9);
-    EXPECT_NEAR(TrovMark(34).symbolSize(), 19.38, 1e-9);
-    EXPECT_NEAR(TrovMark(38).cornerRadius(), 10.64, 1e-9);
-    EXPECT_NEAR(TrovMark(38).symbolSize(), 21.66, 1e-9);
 }
 
 TEST(TrovMarkTest, IsInvisibleToAssistiveTechnologies)

@@ -73,7 +73,7 @@ private:
 
 TEST(DesktopAccessibilityPreferencesTest, EnvironmentOverridesEachSetting)
 {
-    DesktopAccessibilityPreferences &preferences = DesktopAccessibilityPreferences::shared();
+    DesktopAccessibilityPreferences preferences;
     EXPECT_FALSE(preferences.reduceTransparency()) << "no desktop publishes it";
     {
         const ScopedVariable motion("RAVELOND_REDUCE_MOTION", "1");
@@ -93,19 +93,20 @@ TEST(DesktopAppearanceTest, EnvironmentChoosesDarkOrLight)
 {
     {
         const ScopedVariable dark("RAVELOND_APPEARANCE", "dark");
-        EXPECT_TRUE(DesktopAppearance::shared().isDark());
+        EXPECT_TRUE(DesktopAppearance().isDark());
     }
     const ScopedVariable light("RAVELOND_APPEARANCE", "Light");
-    EXPECT_FALSE(DesktopAppearance::shared().isDark());
+    EXPECT_FALSE(DesktopAppearance().isDark());
 }
 
 TEST(X11ScreenRecordingPermissionTest, OnlyARealXServerWithoutWaylandGrants)
 {
     // The unit tests run on the offscreen platform, which can show no other
     // application's pixels.
-    EXPECT_FALSE(X11ScreenRecordingPermission::shared().hasPermission());
-    X11ScreenRecordingPermission::shared().requestPermission();
-    EXPECT_FALSE(X11ScreenRecordingPermission::shared().hasPermission());
+    X11ScreenRecordingPermission permission;
+    EXPECT_FALSE(permission.hasPermission());
+    permission.requestPermission();
+    EXPECT_FALSE(permission.hasPermission());
 }
 
 // The smoke test runs offscreen, but reports the session it was started in.
@@ -121,7 +122,7 @@ TEST(X11ScreenRecordingPermissionTest, WithoutAnXServerTheSessionGrantsNothing)
 
 TEST(AccessibilityAnnouncerTest, WithoutAssistiveTechnologyNothingIsShown)
 {
-    AccessibilityAnnouncer &announcer = AccessibilityAnnouncer::shared();
+    AccessibilityAnnouncer announcer;
     QWidget source;
     announcer.announce(&source, QStringLiteral("Selection too small."), Announcer::medium);
     QAccessibleInterface *notification = QAccessible::queryAccessibleInterface(&announcer.notification());

@@ -55,6 +55,27 @@ TEST(MLXPathsTest, ReadyNeedsBothAnExecutableInterpreterAndTheMarker)
     EXPECT_FALSE(MLXPaths::isReady()) << "interpreter not executable";
 }
 
+TEST(MLXPathsTest, OnlyAnExecutableRegularFileIsExecutable)
+{
+    MLXTestRoot root;
+    root.installFakeWorker(QStringLiteral("normal"), false);
+    const QString plain = QDir(MLXPaths::root()).filePath(QStringLiteral("plain.txt"));
+    QFile(plain).open(QIODevice::WriteOnly);
+    const struct {
+        const char *what;
+        QString path;
+        bool executable;
+    } cases[] = {
+        {"the interpreter", root.python(), true},
+        {"a file without the execute bit", plain, false},
+        {"a folder", MLXPaths::root(), false},
+        {"a missing file", MLXPaths::root() + QStringLiteral("/missing"), false},
+        {"no path at all", QString(), false},
+    };
+    for (const auto &test : cases)
+        EXPECT_EQ(MLXPaths::isExecutableFile(test.path), test.executable) << test.what;
+}
+
 TEST(MLXPathsTest, ScriptsAreFoundInTheBundleBesideTheExecutable)
 {
     const auto worker = MLXPaths::resource(QStringLiteral("worker"));

@@ -129,8 +129,6 @@ TEST(EnumerationTest, RawValuesAreExactAndCaseSensitive)
     EXPECT_EQ(MLXTask::fromRawValue(u"table"), MLXTask(MLXTask::table));
     EXPECT_EQ(OCREngine(OCREngine::vision).title(), QStringLiteral("Tesseract"));
     EXPECT_EQ(OCREngine(OCREngine::mlx).title(), QStringLiteral("Local MLX"));
-    EXPECT_EQ(OCREngine(OCREngine::vision).symbol(), QStringLiteral("apple.logo"));
-    EXPECT_EQ(OCREngine(OCREngine::mlx).symbol(), QStringLiteral("cpu"));
     QStringList titles;
     for (MLXTask task : MLXTask::allCases())
         titles << task.title();

@@ -48,6 +48,13 @@ TEST(ShellPiecesTest, ThePopoverClosesForClicksAndFocusElsewhereButWaitsForAHeld
         {"a drag that passes over the panel and is let go elsewhere", {press, enter, leaveHeld, release}, true, true},
         {"a drag the source ends over the panel without a drop", {press, enter, release, leave}, true, false},
         {"a release with no press seen (a click inside the panel)", {release}, false, false},
+        {"the focus moving away while a released drag is over the panel",
+         {press, focusAwayHeld, enter, release, focusAway},
+         false,
+         false},
+        {"a drop read before its release", {press, focusAwayHeld, enter, drop, release}, false, false},
+        {"the focus moving away after a drop", {press, enter, release, drop, focusAway}, true, false},
+        {"a drag let go outside, then the release read", {press, enter, leave, release}, true, false},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.what);
@@ -60,6 +67,19 @@ TEST(ShellPiecesTest, ThePopoverClosesForClicksAndFocusElsewhereButWaitsForAHeld
         EXPECT_EQ(dismissal.takeClickEcho(), test.echo);
         EXPECT_FALSE(dismissal.takeClickEcho()) << "answered once";
     }
+}
+
+TEST(ShellPiecesTest, ShowingThePopoverAgainForgetsADragAndAHeldPressOfTheLastShowing)
+{
+    int closes = 0;
+    PopoverDismissal dismissal([&closes] { ++closes; });
+    dismissal.pressedElsewhere();
+    dismissal.dragEntered();
+    dismissal.reset();
+    EXPECT_FALSE(dismissal.isHolding());
+    EXPECT_FALSE(dismissal.isDragOver());
+    dismissal.focusLost(false);
+    EXPECT_EQ(closes, 1);
 }
 
 TEST(ShellPiecesTest, TheStatusItemShowsOneSymbolAndLabelPerPhase)

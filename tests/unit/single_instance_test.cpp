@@ -7,7 +7,6 @@
 
 #include <QCoroLocalSocket>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -159,12 +158,10 @@ TEST(SingleInstanceTest, ALaunchWaitsForAStartingInstanceAndOneThatGivesUpIsNeve
     ASSERT_EQ(startingOpened.size(), 1);
     EXPECT_EQ(startingOpened.first().first().toByteArray(), QByteArray("/tmp/after.png"));
 
-    // Nobody holds the lock: no waiting for a listener that will never come.
-    QElapsedTimer clock;
-    clock.start();
+    // Nobody holds the lock: no waiting for a listener that will never come
+    // (how soon it gives up is measured by ravelond-instance-give-up).
     EXPECT_EQ(forward(freshSocketPath(), InstanceMessage::reopenRequest(), {30s, 30s}),
               InstanceForwarder::Outcome::gone);
-    EXPECT_LT(clock.elapsed(), 15000) << "gave up at once, not after its patience";
 }
 
 TEST(SingleInstanceTest, ALaunchSucceedsOnlyOnceTheInstanceActedAndOneThatCouldNotListenAtFirstKeepsTrying)
@@ -226,11 +223,9 @@ TEST(SingleInstanceTest, AnInstanceThatNeverAnswersIsGivenUpOnInTime)
     const QString path = freshSocketPath();
     QLocalServer hung; // accepts, never reads
     ASSERT_TRUE(hung.listen(path));
-    QElapsedTimer clock;
-    clock.start();
+    // How soon is measured by ravelond-instance-give-up.
     EXPECT_EQ(await(InstanceForwarder::forward(path, InstanceMessage::reopenRequest(), {300ms, 300ms}, {})),
               InstanceForwarder::Outcome::notAnswering);
-    EXPECT_LT(clock.elapsed(), 2000);
 }
 
 TEST(SingleInstanceTest, AnyFileNameLinuxAllowsIsHandedOverAsItsBytes)

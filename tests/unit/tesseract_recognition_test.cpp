@@ -42,7 +42,14 @@ class TesseractRecognitionTest : public ::testing::Test {
 protected:
     static OCRResponse read(const QImage &image, const QString &language = QStringLiteral("eng"))
     {
-        return await(VisionOCR::recognize(image, language));
+        return await(recogniser().read(image, language));
+    }
+
+private:
+    static VisionOCR &recogniser()
+    {
+        static VisionOCR vision;
+        return vision;
     }
 };
 

@@ -17,6 +17,7 @@
 #include "support/ImageFixtures.h"
 #include "support/Patience.h"
 #include "support/TestEnvironment.h"
+#include "views/PreferencesView.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -284,4 +285,25 @@ TEST_F(WindowControllerTest, AnEditedResultIsKeptAndComesBackFromMinimisedAndARe
     windows.restoreAfterCapture();
     EXPECT_TRUE(!replaced || !replaced->isVisible());
     EXPECT_TRUE(windows.resultWindow()->isVisible());
+}
+
+TEST_F(WindowControllerTest, TheWarmUpRunsEachWindowsOwnStepsAndMakesTheHistoryWindowOnlyWhileHistoryIsOn)
+{
+    for (const bool historyOn : {false, true}) {
+        SCOPED_TRACE(historyOn ? "history on" : "history off");
+        preferences.setClipboardHistory(historyOn);
+        WindowController controller(nullptr, nullptr);
+        IdleWarmUp warmUp(controller.warmUpSteps(*model), std::chrono::milliseconds(0));
+        QSignalSpy finished(&warmUp, &IdleWarmUp::finished);
+        ASSERT_TRUE(finished.wait(Patience::untilHung));
+        EXPECT_EQ(controller.historyWindow() != nullptr, historyOn);
+        EXPECT_EQ(controller.resultWindow(), nullptr) << "the result window is made and thrown away";
+        EXPECT_EQ(controller.welcomeWindow(), nullptr) << "the welcome window is made and thrown away";
+        ASSERT_NE(controller.preferencesWindow(), nullptr);
+        const auto *settings = controller.preferencesWindow()->findChild<PreferencesView *>();
+        ASSERT_NE(settings, nullptr);
+        // Listed by the settings view's own step: the window was never shown.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !settings->languages().isEmpty(); }, Patience::untilHung));
+        EXPECT_FALSE(controller.preferencesWindow()->isVisible());
+    }
 }

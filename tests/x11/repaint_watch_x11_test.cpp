@@ -26,7 +26,7 @@ constexpr int timeoutMs = Patience::untilHung;
 // of `area` repainted: queued, so it runs after the watch's own filter.
 class AfterRepaintReport final : public QAbstractNativeEventFilter {
 public:
-    explicit AfterRepaintReport(QRect area) : area_(area)
+    AfterRepaintReport(const X11RepaintWatch &watch, QRect area) : watch_(watch), area_(area)
     {
         damageEvent_ =
             xcb_get_extension_data(X11Connection::connection(), &xcb_damage_id)->first_event + XCB_DAMAGE_NOTIFY;
@@ -43,14 +43,14 @@ public:
         if (QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height) != area_)
             return false;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [this] { settledThen = X11RepaintWatch::shared().isSettled(); },
-            Qt::QueuedConnection);
+            QCoreApplication::instance(), [this] { settledThen = watch_.isSettled(); }, Qt::QueuedConnection);
         return false;
     }
 
     std::optional<bool> settledThen;
 
 private:
+    const X11RepaintWatch &watch_;
     QRect area_;
     std::uint8_t damageEvent_ = 0;
 };
@@ -89,7 +89,8 @@ private:
 TEST(X11RepaintWatchX11Test, WithoutACompositorOneRepaintOfTheUncoveredAreaSettlesIt)
 {
     ASSERT_NE(X11Connection::connection(), nullptr);
-    X11RepaintWatch &watch = X11RepaintWatch::shared();
+    X11RepaintWatch watch;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.readsRepaints(); }, timeoutMs));
     const QRect frame(120, 140, 300, 200);
     const struct {
         const char *compositor;
@@ -107,7 +108,7 @@ TEST(X11RepaintWatchX11Test, WithoutACompositorOneRepaintOfTheUncoveredAreaSettl
         own.setGeometry(frame);
         own.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&own, timeoutMs));
-        AfterRepaintReport report(own.geometry());
+        AfterRepaintReport report(watch, own.geometry());
         own.hide();
         ASSERT_TRUE(QTest::qWaitFor([&] { return report.settledThen.has_value(); }, timeoutMs))
             << "no report of the uncovered area repainted";

@@ -1,5 +1,6 @@
 #include "models/SelectionGeometry.h"
 #include "models/TrovError.h"
+#include "platform/DesktopServices.h"
 #include "platform/X11ScreenRecordingPermission.h"
 #include "services/ScreenSelection.h"
 #include "support/Await.h"
@@ -210,8 +211,9 @@ protected:
     qreal scale = 1;
     QRect patternFrame;
     QProcess patternWindow;
-    SelectionOverlayPresenter presenter{SelectionPlatform::system()};
-    ScreenSelection selection{SelectionPlatform::system(), &presenter};
+    DesktopServices desktop;
+    SelectionOverlayPresenter presenter{desktop.selectionPlatform()};
+    ScreenSelection selection{desktop.selectionPlatform(), &presenter};
 };
 
 } // namespace
@@ -475,7 +477,8 @@ TEST(X11ScreenRecordingPermissionX11Test, AnXServerWithoutWaylandGrantsAccess)
 {
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         GTEST_SKIP() << "a Wayland session";
-    EXPECT_TRUE(ScreenSelection(SelectionPlatform::system(), nullptr).hasPermission());
+    DesktopServices desktop;
+    EXPECT_TRUE(ScreenSelection(desktop.selectionPlatform(), nullptr).hasPermission());
 }
 
 // Under a Wayland session the app still runs through XWayland, but grabs of
@@ -504,7 +507,7 @@ TEST(X11ScreenRecordingPermissionX11Test, EitherSignOfAWaylandSessionWithholdsAc
     for (const Session &session : sessions) {
         set("XDG_SESSION_TYPE", session.sessionType);
         set("WAYLAND_DISPLAY", session.waylandDisplay);
-        EXPECT_EQ(X11ScreenRecordingPermission::shared().hasPermission(), session.granted)
+        EXPECT_EQ(X11ScreenRecordingPermission().hasPermission(), session.granted)
             << (session.sessionType ? session.sessionType : "-") << " "
             << (session.waylandDisplay ? session.waylandDisplay : "-");
         // What the offscreen smoke test reports reads the session the same way.

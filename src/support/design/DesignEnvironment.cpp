@@ -87,8 +87,10 @@ DesignEnvironment &DesignEnvironment::standard()
 {
     if (DesignEnvironment *replaced = replacedStandard())
         return *replaced;
+    // For a program that set none (the tests, the gallery): the desktop's
+    // settings, read by readers of its own, which live as long as the process.
     static DesignEnvironment *desktop =
-        new DesignEnvironment(DesktopAccessibilityPreferences::shared(), DesktopAppearance::shared());
+        new DesignEnvironment(*new DesktopAccessibilityPreferences(), *new DesktopAppearance());
     return *desktop;
 }
 

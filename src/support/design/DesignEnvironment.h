@@ -14,8 +14,8 @@ class QWidget;
 // desktop's accessibility settings (Reduce Motion, Reduce Transparency,
 // Increase Contrast), its appearance and whether it composites windows. A
 // widget reads the environment attached to its nearest ancestor, or the
-// process's standard one, which the program may replace and which otherwise
-// reads the desktop's own settings. Components read it when they paint and
+// process's standard one, which the program's composition replaces by one on
+// its own desktop services, and which otherwise reads the desktop's settings. Components read it when they paint and
 // when an animation starts, never caching a setting in between.
 class DesignEnvironment : public QObject {
     Q_OBJECT
