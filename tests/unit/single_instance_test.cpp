@@ -93,12 +93,12 @@ TEST(SingleInstanceTest, OneInstanceWinsReplacesAStaleSocketAndAnswersWellFormed
     stale.close();
 
     SingleInstance first(path);
-    ASSERT_TRUE(first.claim());
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::taken);
     ASSERT_TRUE(first.listen()) << first.errorString().toStdString();
     first.startAnswering();
     EXPECT_EQ(QFile::permissions(path) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup), 0);
     SingleInstance second(path);
-    EXPECT_FALSE(second.claim());
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
     EXPECT_TRUE(second.isClaimedElsewhere());
 
     QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
@@ -132,7 +132,7 @@ TEST(SingleInstanceTest, ALaunchWaitsForAStartingInstanceAndOneThatGivesUpIsNeve
 {
     const QString path = freshSocketPath();
     SingleInstance instance(path);
-    ASSERT_TRUE(instance.claim());
+    ASSERT_EQ(instance.claim(), SingleInstance::Claim::taken);
     QSignalSpy opened(&instance, &SingleInstance::openRequested);
 
     // Holds the lock, listens only after longer than the old fixed wait of two seconds.
@@ -147,7 +147,7 @@ TEST(SingleInstanceTest, ALaunchWaitsForAStartingInstanceAndOneThatGivesUpIsNeve
     // Listening but not answering yet (its event loop is not running): the
     // launch gives up, and the instance, answering later, must not act on it.
     SingleInstance starting(freshSocketPath());
-    ASSERT_TRUE(starting.claim());
+    ASSERT_EQ(starting.claim(), SingleInstance::Claim::taken);
     ASSERT_TRUE(starting.listen());
     QSignalSpy startingOpened(&starting, &SingleInstance::openRequested);
     EXPECT_EQ(forward(starting.socketPath(), InstanceMessage::openRequest("/tmp/lost.png"), {2s, 300ms}),
@@ -182,7 +182,8 @@ TEST(SingleInstanceTest, ALaunchSucceedsOnlyOnceTheInstanceActedAndOneThatCouldN
          [](const QString &path) {
              SingleInstance instance(path);
              QSignalSpy opened(&instance, &SingleInstance::openRequested);
-             if (!instance.claim() || ::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
+             if (instance.claim() != SingleInstance::Claim::taken ||
+                 ::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
                  return Result{InstanceForwarder::Outcome::gone, -1};
              const bool listened = instance.listen();
              instance.startAnswering();
@@ -237,7 +238,7 @@ TEST(SingleInstanceTest, AnyFileNameLinuxAllowsIsHandedOverAsItsBytes)
 {
     const QString path = freshSocketPath();
     SingleInstance instance(path);
-    ASSERT_TRUE(instance.claim());
+    ASSERT_EQ(instance.claim(), SingleInstance::Claim::taken);
     ASSERT_TRUE(instance.listen());
     instance.startAnswering();
     QSignalSpy opened(&instance, &SingleInstance::openRequested);
@@ -329,7 +330,7 @@ TEST(SingleInstanceTest, TheInstanceKeepsListeningAfterItRanOutOfDescriptors)
 TEST(SingleInstanceTest, ASocketPathTooLongOrAFolderOthersCouldReachIsRefusedWithTheReason)
 {
     SingleInstance tooLong(TestEnvironment::root() + QLatin1Char('/') + QStringLiteral("x").repeated(120));
-    ASSERT_TRUE(tooLong.claim());
+    ASSERT_EQ(tooLong.claim(), SingleInstance::Claim::taken);
     EXPECT_FALSE(tooLong.listen());
     EXPECT_TRUE(tooLong.errorString().contains(QStringLiteral("bytes long"))) << tooLong.errorString().toStdString();
 
