@@ -3,6 +3,7 @@
 #include "platform/FileNameBytes.h"
 #include "platform/PrivateRuntimeFolder.h"
 #include "support/Await.h"
+#include "support/Patience.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoroLocalSocket>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
@@ -372,4 +374,173 @@ TEST(SingleInstanceTest, ASocketPathTooLongOrAFolderOthersCouldReachIsRefusedWit
     EXPECT_EQ(fallback.problem, QString());
     EXPECT_EQ(fallback.path, TestEnvironment::temporaryDirectory() + QStringLiteral("/app.ravelond.Ravelond-") +
                                  QString::number(::geteuid()));
+}
+
+TEST(SingleInstanceTest, ALockThatCannotBeMadeIsToldApartFromOneHeldElsewhere)
+{
+    const QString root = TestEnvironment::root();
+    const QString plainFile = root + QStringLiteral("/not-a-folder");
+    ASSERT_TRUE(writeBytes(QFile::encodeName(plainFile), "x"));
+    const struct {
+        const char *name;
+        QString folder;
+    } unusable[] = {{"a missing folder", root + QStringLiteral("/gone-at-logout")}, {"a regular file", plainFile}};
+    for (const auto &example : unusable) {
+        SCOPED_TRACE(example.name);
+        SingleInstance instance(SingleInstance::socketPathIn(example.folder));
+        EXPECT_EQ(instance.claim(), SingleInstance::Claim::unavailable);
+        EXPECT_TRUE(instance.errorString().contains(QStringLiteral("lock file"))) << instance.errorString().toStdString();
+        EXPECT_FALSE(instance.isClaimedElsewhere());
+    }
+}
+
+TEST(SingleInstanceTest, AHandOverWhoseOutcomeIsKnownBeforeTheEventLoopRunsStillEndsIt)
+{
+    // Nobody holds the lock and nothing listens: the outcome is known at once.
+    bool guardFired = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        guardFired = true;
+        QCoreApplication::exit(0);
+    });
+    guard.start(Patience::untilHung);
+    const QString path = freshSocketPath();
+    const SingleInstance probe(path);
+    EXPECT_EQ(InstanceForwarder::forwardInEventLoop(path, InstanceMessage::reopenRequest(), quick,
+                                                    [&] { return probe.isClaimedElsewhere(); }),
+              InstanceForwarder::Outcome::gone);
+    EXPECT_FALSE(guardFired) << "the event loop ran until something else ended it";
+}
+
+TEST(SingleInstanceTest, AnImageTheInstanceCannotTakeNowIsAnsweredBusyNeverHandedOver)
+{
+    const QString path = freshSocketPath();
+    SingleInstance instance(path);
+    ASSERT_EQ(instance.claim(), SingleInstance::Claim::taken);
+    ASSERT_TRUE(instance.listen());
+    instance.startAnswering();
+    QSignalSpy opened(&instance, &SingleInstance::openRequested);
+    bool busy = true;
+    QList<QByteArray> offered;
+    instance.setOpenTaker([&](const QByteArray &file) {
+        offered << file;
+        return !busy;
+    });
+    EXPECT_EQ(forward(path, InstanceMessage::openRequest("/tmp/second.png")), InstanceForwarder::Outcome::busy);
+    EXPECT_EQ(opened.size(), 0);
+    EXPECT_EQ(forward(path, InstanceMessage::reopenRequest()), InstanceForwarder::Outcome::handedOver)
+        << "a plain reopen is never refused";
+    busy = false;
+    EXPECT_EQ(forward(path, InstanceMessage::openRequest("/tmp/third.png")), InstanceForwarder::Outcome::handedOver);
+    EXPECT_EQ(offered, (QList<QByteArray>{"/tmp/second.png", "/tmp/third.png"}));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().first().toByteArray(), QByteArray("/tmp/third.png"));
+}
+
+TEST(SingleInstanceTest, ARemovedSocketOrLockIsMadeAgainByTheRunningInstance)
+{
+    const QString path = freshSocketPath();
+    SingleInstance instance(path);
+    ASSERT_EQ(instance.claim(), SingleInstance::Claim::taken);
+    ASSERT_TRUE(instance.listen());
+    instance.startAnswering();
+    const QString lock = path + QStringLiteral(".lock");
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, Patience::untilHung)) << "the socket is back";
+    EXPECT_EQ(forward(path, InstanceMessage::reopenRequest()), InstanceForwarder::Outcome::handedOver);
+
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(lock); }, Patience::untilHung)) << "the lock is back";
+    SingleInstance second(path);
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere) << "no second instance";
+
+    // Both at once, the socket's name taken by a plain file meanwhile.
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(writeBytes(QFile::encodeName(path), "someone's file"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return forward(path, InstanceMessage::reopenRequest(), {200ms, 2000ms}) ==
+                   InstanceForwarder::Outcome::handedOver;
+        },
+        Patience::untilHung));
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
+}
+
+TEST(SingleInstanceTest, AFloodOfIdleConnectionsDoesNotKeepALaunchOut)
+{
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 4096));
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    ASSERT_GE(limit.rlim_cur, 3200u);
+
+    const QString path = freshSocketPath();
+    SingleInstance instance(path);
+    ASSERT_EQ(instance.claim(), SingleInstance::Claim::taken);
+    ASSERT_TRUE(instance.listen());
+    instance.startAnswering();
+    QSignalSpy opened(&instance, &SingleInstance::openRequested);
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    QList<int> idle;
+    for (int i = 0; i < 1500; ++i) {
+        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(descriptor, 0);
+        if (::connect(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+            ::close(descriptor);
+            continue;
+        }
+        idle.append(descriptor);
+    }
+    EXPECT_EQ(idle.size(), 1500);
+    // The launch's patience against a flood the instance would take 2 s a hundred and twenty-eight at a time.
+    EXPECT_EQ(forward(path, InstanceMessage::openRequest("/tmp/through-the-flood.png"), {10s, 10s}),
+              InstanceForwarder::Outcome::handedOver);
+    EXPECT_EQ(opened.size(), 1);
+    for (const int descriptor : idle)
+        ::close(descriptor);
+}
+
+TEST(SingleInstanceTest, ARuntimeFolderFromTheSessionIsCheckedLikeOurOwnAndPassedOverWhenUnsafe)
+{
+    const QDir root(TestEnvironment::root());
+    const QString shared = root.filePath(QStringLiteral("shared-1777"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(shared).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString file = root.filePath(QStringLiteral("runtime-file"));
+    ASSERT_TRUE(writeBytes(QFile::encodeName(file), "x"));
+    const QString own = TestEnvironment::temporaryDirectory() + QStringLiteral("/app.ravelond.Ravelond-") +
+                        QString::number(::geteuid());
+    struct Case {
+        QString session;
+        const char *problem;
+    };
+    QList<Case> cases = {{shared, "open to other users"},
+                         {root.filePath(QStringLiteral("gone-at-logout")), "cannot be read"},
+                         {file, "not a folder"}};
+    if (::geteuid() == 0) {
+        const QString theirs = root.filePath(QStringLiteral("their-runtime"));
+        ASSERT_EQ(::mkdir(QFile::encodeName(theirs).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+        cases.append({theirs, "another user"});
+    }
+    const QByteArray session = qgetenv("XDG_RUNTIME_DIR");
+    for (const Case &example : cases) {
+        SCOPED_TRACE(example.problem);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(example.session));
+        const PrivateRuntimeFolder::Choice choice = PrivateRuntimeFolder::resolve();
+        EXPECT_EQ(choice.path, own);
+        EXPECT_TRUE(choice.passedOver.contains(QLatin1String(example.problem))) << choice.passedOver.toStdString();
+    }
+    const QString good = root.filePath(QStringLiteral("good-runtime"));
+    ASSERT_EQ(PrivateRuntimeFolder::prepare(good), QString());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(good));
+    EXPECT_EQ(PrivateRuntimeFolder::resolve().path, good);
+    qputenv("XDG_RUNTIME_DIR", session);
 }
