@@ -389,7 +389,8 @@ TEST(SingleInstanceTest, ALockThatCannotBeMadeIsToldApartFromOneHeldElsewhere)
         SCOPED_TRACE(example.name);
         SingleInstance instance(SingleInstance::socketPathIn(example.folder));
         EXPECT_EQ(instance.claim(), SingleInstance::Claim::unavailable);
-        EXPECT_TRUE(instance.errorString().contains(QStringLiteral("lock file"))) << instance.errorString().toStdString();
+        EXPECT_TRUE(instance.errorString().contains(QStringLiteral("lock file")))
+            << instance.errorString().toStdString();
         EXPECT_FALSE(instance.isClaimedElsewhere());
     }
 }
