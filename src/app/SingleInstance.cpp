@@ -207,6 +207,8 @@ void SingleInstance::watchFolder()
     // A folder's watch reports files removed from it or put into it; idle otherwise.
     watcher_ = new QFileSystemWatcher({QFileInfo(socketPath_).absolutePath()}, this);
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &SingleInstance::restoreRemovedFiles);
+    // What went before the watch began is seen too.
+    QMetaObject::invokeMethod(this, &SingleInstance::restoreRemovedFiles, Qt::QueuedConnection);
 }
 
 bool SingleInstance::lockStillNamed() const

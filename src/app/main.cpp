@@ -144,6 +144,15 @@ std::unique_ptr<SingleInstance> instanceSocket()
         sayRunningOnItsOwn(folder.problem);
         return nullptr;
     }
+    // An instance that started while the session's folder could not be used
+    // (missing, until something made it since) lives in our own folder, and
+    // stays the one instance.
+    const QString own = PrivateRuntimeFolder::ownFolderPath();
+    if (folder.path != own && PrivateRuntimeFolder::check(own).isEmpty()) {
+        auto earlier = std::make_unique<SingleInstance>(SingleInstance::socketPathIn(own));
+        if (earlier->isClaimedElsewhere())
+            return earlier;
+    }
     return std::make_unique<SingleInstance>(SingleInstance::socketPathIn(folder.path));
 }
 

@@ -37,11 +37,15 @@ PrivateRuntimeFolder::Choice PrivateRuntimeFolder::resolve()
         if (passedOver.isEmpty())
             return {QDir::cleanPath(session), {}, {}};
     }
-    const QString own = sharedTemporaryDirectory() + QLatin1Char('/') +
-                        QLatin1String(AppDirectories::bundleIdentifier) + QLatin1Char('-') +
-                        QString::number(::geteuid());
+    const QString own = ownFolderPath();
     const QString problem = prepare(own);
     return {problem.isEmpty() ? own : QString(), problem, passedOver};
+}
+
+QString PrivateRuntimeFolder::ownFolderPath()
+{
+    return sharedTemporaryDirectory() + QLatin1Char('/') + QLatin1String(AppDirectories::bundleIdentifier) +
+           QLatin1Char('-') + QString::number(::geteuid());
 }
 
 QString PrivateRuntimeFolder::prepare(const QString &path)

@@ -21,6 +21,8 @@ public:
     };
 
     static Choice resolve();
+    // Our own folder in the shared temporary directory (not made here).
+    static QString ownFolderPath();
 
     // Creates `path` (mode 0700) when it is missing, then checks it.
     static QString prepare(const QString &path);

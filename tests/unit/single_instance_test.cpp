@@ -445,8 +445,12 @@ TEST(SingleInstanceTest, ARemovedSocketOrLockIsMadeAgainByTheRunningInstance)
     SingleInstance instance(path);
     ASSERT_EQ(instance.claim(), SingleInstance::Claim::taken);
     ASSERT_TRUE(instance.listen());
-    instance.startAnswering();
     const QString lock = path + QStringLiteral(".lock");
+    // Removed even before the instance answers (while it starts).
+    ASSERT_TRUE(QFile::remove(path));
+    instance.startAnswering();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, Patience::untilHung)) << "the socket is back";
+    EXPECT_EQ(forward(path, InstanceMessage::reopenRequest()), InstanceForwarder::Outcome::handedOver);
 
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, Patience::untilHung)) << "the socket is back";
