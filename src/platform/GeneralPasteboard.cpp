@@ -34,7 +34,7 @@ bool createdBy(xcb_connection_t *connection, xcb_window_t window)
 } // namespace
 
 GeneralPasteboard::GeneralPasteboard(QClipboard *clipboard)
-    : clipboard_(clipboard), ownership_(X11ClipboardOwnership::create())
+    : clipboard_(clipboard), ownership_(X11ClipboardOwnership::create(clipboard))
 {
     // The clipboard itself is the context: the connection ends with it.
     QObject::connect(clipboard_, &QClipboard::changed, clipboard_, [this](QClipboard::Mode mode) {

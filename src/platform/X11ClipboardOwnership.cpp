@@ -33,7 +33,7 @@ std::uint8_t selectionNotifyEvent(xcb_connection_t *connection)
 
 } // namespace
 
-std::unique_ptr<X11ClipboardOwnership> X11ClipboardOwnership::create()
+std::unique_ptr<X11ClipboardOwnership> X11ClipboardOwnership::create(QObject *context)
 {
     xcb_connection_t *qt = X11Connection::connection();
     if (!qt || !QCoreApplication::instance())
@@ -57,17 +57,18 @@ std::unique_ptr<X11ClipboardOwnership> X11ClipboardOwnership::create()
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-    return std::unique_ptr<X11ClipboardOwnership>(new X11ClipboardOwnership(own, clipboard, ownEvent, qtEvent));
+    return std::unique_ptr<X11ClipboardOwnership>(
+        new X11ClipboardOwnership(own, clipboard, ownEvent, qtEvent, context));
 }
 
 X11ClipboardOwnership::X11ClipboardOwnership(xcb_connection_t *own, std::uint32_t clipboard, std::uint8_t ownEvent,
-                                             std::uint8_t qtEvent)
+                                             std::uint8_t qtEvent, QObject *context)
     : own_(own), clipboard_(clipboard), ownNotifyEvent_(ownEvent), qtNotifyEvent_(qtEvent)
 {
     QCoreApplication::instance()->installNativeEventFilter(this);
     // Reports are taken as they come, so none piles up between reads.
-    notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(own_), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
+    notifier_ = new QSocketNotifier(xcb_get_file_descriptor(own_), QSocketNotifier::Read, context);
+    QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] {
         while (xcb_generic_event_t *event = xcb_poll_for_event(own_)) {
             count(event);
             std::free(event);
@@ -80,7 +81,7 @@ X11ClipboardOwnership::~X11ClipboardOwnership()
 {
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
-    notifier_.reset();
+    delete notifier_;
     xcb_disconnect(own_);
 }
 

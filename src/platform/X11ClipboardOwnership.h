@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QPointer>
 
 #include <cstdint>
 #include <memory>
@@ -21,8 +22,9 @@ struct xcb_connection_t;
 // is told too.
 class X11ClipboardOwnership final : private QAbstractNativeEventFilter {
 public:
-    // None without an X11 display or its XFixes extension.
-    static std::unique_ptr<X11ClipboardOwnership> create();
+    // None without an X11 display or its XFixes extension. The watch of the
+    // server's reports ends with `context` at the latest (it needs the event loop).
+    static std::unique_ptr<X11ClipboardOwnership> create(QObject *context);
     ~X11ClipboardOwnership() override;
     X11ClipboardOwnership(const X11ClipboardOwnership &) = delete;
     X11ClipboardOwnership &operator=(const X11ClipboardOwnership &) = delete;
@@ -43,7 +45,8 @@ private:
         bool operator==(const Change &) const = default;
     };
 
-    X11ClipboardOwnership(xcb_connection_t *own, std::uint32_t clipboard, std::uint8_t ownEvent, std::uint8_t qtEvent);
+    X11ClipboardOwnership(xcb_connection_t *own, std::uint32_t clipboard, std::uint8_t ownEvent, std::uint8_t qtEvent,
+                          QObject *context);
     // Counts `event` (an xcb event) when it reports a change of the clipboard's owner.
     void count(const void *event);
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
@@ -58,5 +61,5 @@ private:
     std::optional<Change> qtLatest_;
     // The owner's window at the last round trip.
     std::uint32_t currentOwner_ = 0;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    QPointer<QSocketNotifier> notifier_;
 };
