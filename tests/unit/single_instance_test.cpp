@@ -3,6 +3,7 @@
 #include "platform/FileNameBytes.h"
 #include "platform/PrivateRuntimeFolder.h"
 #include "support/Await.h"
+#include "support/IdleConnections.h"
 #include "support/Patience.h"
 #include "support/TestEnvironment.h"
 
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -39,6 +41,16 @@ QString freshSocketPath()
 }
 
 constexpr InstanceForwarder::Patience quick{2000ms, 2000ms};
+
+// The running instance at a fresh path, answering; none when it could not be.
+std::unique_ptr<SingleInstance> answeringInstance()
+{
+    auto instance = std::make_unique<SingleInstance>(freshSocketPath());
+    if (instance->claim() != SingleInstance::Claim::taken || !instance->listen())
+        return nullptr;
+    instance->startAnswering();
+    return instance;
+}
 
 InstanceForwarder::Outcome forward(const QString &path, const InstanceMessage &message,
                                    InstanceForwarder::Patience patience = quick)
@@ -238,11 +250,10 @@ TEST(SingleInstanceTest, AnInstanceThatNeverAnswersIsGivenUpOnInTime)
 
 TEST(SingleInstanceTest, AnyFileNameLinuxAllowsIsHandedOverAsItsBytes)
 {
-    const QString path = freshSocketPath();
-    SingleInstance instance(path);
-    ASSERT_EQ(instance.claim(), SingleInstance::Claim::taken);
-    ASSERT_TRUE(instance.listen());
-    instance.startAnswering();
+    const std::unique_ptr<SingleInstance> answering = answeringInstance();
+    ASSERT_NE(answering, nullptr);
+    SingleInstance &instance = *answering;
+    const QString path = instance.socketPath();
     QSignalSpy opened(&instance, &SingleInstance::openRequested);
 
     const QByteArray root = QFile::encodeName(TestEnvironment::root());
@@ -286,11 +297,7 @@ TEST(SingleInstanceTest, TheInstanceKeepsListeningAfterItRanOutOfDescriptors)
     GTEST_SKIP() << "needs a build without sanitizers";
 #endif
     // Room for the connections below, in this process.
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 4096));
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
-    ASSERT_GE(limit.rlim_cur, 1200u);
+    ASSERT_TRUE(IdleConnections::allowOpenFiles(1200));
 
     const QString path = freshSocketPath();
     QProcess host;
@@ -299,25 +306,11 @@ TEST(SingleInstanceTest, TheInstanceKeepsListeningAfterItRanOutOfDescriptors)
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.canReadLine(); }, 20000));
     ASSERT_EQ(host.readLine(), QByteArray("listening\n"));
 
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    QList<int> connections;
-    for (int i = 0; i < 1100; ++i) {
-        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        ASSERT_GE(descriptor, 0);
-        if (::connect(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
-            ::close(descriptor);
-            continue;
-        }
-        connections.append(descriptor);
-    }
+    IdleConnections connections(path, 1100);
     EXPECT_GT(connections.size(), 1000);
     // The instance takes what it can; with 48 descriptors most accepts fail.
     QTest::qWait(500);
-    for (const int descriptor : connections)
-        ::close(descriptor);
+    connections.close();
 
     const SingleInstance probe(path);
     EXPECT_EQ(await(InstanceForwarder::forward(path, InstanceMessage::openRequest("/tmp/after-the-flood.png"),
@@ -416,11 +409,10 @@ TEST(SingleInstanceTest, AHandOverWhoseOutcomeIsKnownBeforeTheEventLoopRunsStill
 
 TEST(SingleInstanceTest, AnImageTheInstanceCannotTakeNowIsAnsweredBusyNeverHandedOver)
 {
-    const QString path = freshSocketPath();
-    SingleInstance instance(path);
-    ASSERT_EQ(instance.claim(), SingleInstance::Claim::taken);
-    ASSERT_TRUE(instance.listen());
-    instance.startAnswering();
+    const std::unique_ptr<SingleInstance> answering = answeringInstance();
+    ASSERT_NE(answering, nullptr);
+    SingleInstance &instance = *answering;
+    const QString path = instance.socketPath();
     QSignalSpy opened(&instance, &SingleInstance::openRequested);
     bool busy = true;
     QList<QByteArray> offered;
@@ -476,40 +468,19 @@ TEST(SingleInstanceTest, ARemovedSocketOrLockIsMadeAgainByTheRunningInstance)
 
 TEST(SingleInstanceTest, AFloodOfIdleConnectionsDoesNotKeepALaunchOut)
 {
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 4096));
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
-    ASSERT_GE(limit.rlim_cur, 3200u);
-
-    const QString path = freshSocketPath();
-    SingleInstance instance(path);
-    ASSERT_EQ(instance.claim(), SingleInstance::Claim::taken);
-    ASSERT_TRUE(instance.listen());
-    instance.startAnswering();
+    ASSERT_TRUE(IdleConnections::allowOpenFiles(3200));
+    const std::unique_ptr<SingleInstance> answering = answeringInstance();
+    ASSERT_NE(answering, nullptr);
+    SingleInstance &instance = *answering;
+    const QString path = instance.socketPath();
     QSignalSpy opened(&instance, &SingleInstance::openRequested);
 
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    QList<int> idle;
-    for (int i = 0; i < 1500; ++i) {
-        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        ASSERT_GE(descriptor, 0);
-        if (::connect(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
-            ::close(descriptor);
-            continue;
-        }
-        idle.append(descriptor);
-    }
+    const IdleConnections idle(path, 1500);
     EXPECT_EQ(idle.size(), 1500);
     // The launch's patience against a flood the instance would take 2 s a hundred and twenty-eight at a time.
     EXPECT_EQ(forward(path, InstanceMessage::openRequest("/tmp/through-the-flood.png"), {10s, 10s}),
               InstanceForwarder::Outcome::handedOver);
     EXPECT_EQ(opened.size(), 1);
-    for (const int descriptor : idle)
-        ::close(descriptor);
 }
 
 TEST(SingleInstanceTest, ARuntimeFolderFromTheSessionIsCheckedLikeOurOwnAndPassedOverWhenUnsafe)

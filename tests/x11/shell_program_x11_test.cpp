@@ -1,5 +1,6 @@
 #include "support/ChildProcesses.h"
 #include "support/DesktopTools.h"
+#include "support/IdleConnections.h"
 #include "support/ImageFixtures.h"
 #include "support/MLXTestRoot.h"
 #include "support/Patience.h"
@@ -233,6 +234,16 @@ protected:
             Patience::untilHung);
     }
 
+    // The program has started its local engine's worker (the only child
+    // given a model folder: others, such as an interpreter check, may come
+    // before the program handles signals).
+    bool runsItsLocalWorker()
+    {
+        return run(QStringLiteral("pgrep"), {"-P", QString::number(program.processId()), "-f", "--", "--model-dir"})
+                   .trimmed()
+                   .size() > 0;
+    }
+
     bool clipboardBecomes(const QString &text)
     {
         return QTest::qWaitFor([&] { return DesktopTools::clipboardText().contains(text); }, Patience::untilHung);
@@ -333,16 +344,8 @@ TEST_F(ShellProgramTest, SigtermDuringARecognitionQuitsInOrderAndLeavesNoProcess
     const QString image = QDir(TestEnvironment::root()).filePath("slow.png");
     ASSERT_TRUE(ImageFixtures::text(QStringLiteral("Slow"), 48).save(image));
     start({"--open-image", image});
-    // The recognition is under way once the program has started its worker
-    // (the only child given a model folder: others, such as an interpreter
-    // check, may come before the program handles signals).
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return run(QStringLiteral("pgrep"), {"-P", QString::number(program.processId()), "-f", "--", "--model-dir"})
-                       .trimmed()
-                       .size() > 0;
-        },
-        Patience::untilHung));
+    // The recognition is under way once the program has started its worker.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runsItsLocalWorker(); }, Patience::untilHung));
     ::kill(pid_t(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(Patience::untilHung));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
@@ -713,13 +716,7 @@ TEST_F(ShellProgramTest, AnImageHandedOverWhileAnotherIsReadIsRefusedAloudNeverD
     ASSERT_TRUE(ImageFixtures::text(QStringLiteral("Slow"), 48).save(slow));
     ASSERT_TRUE(ImageFixtures::text(QStringLiteral("Second"), 48).save(second));
     start({"--open-image", slow});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return run(QStringLiteral("pgrep"), {"-P", QString::number(program.processId()), "-f", "--", "--model-dir"})
-                       .trimmed()
-                       .size() > 0;
-        },
-        Patience::untilHung));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runsItsLocalWorker(); }, Patience::untilHung));
     const auto [code, said] = launchToEnd(QProcessEnvironment::systemEnvironment(), {"--open-image", second});
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(said.contains("busy")) << said.constData();
@@ -727,33 +724,15 @@ TEST_F(ShellProgramTest, AnImageHandedOverWhileAnotherIsReadIsRefusedAloudNeverD
 
 TEST_F(ShellProgramTest, ALaunchIsHandedOverThroughAFloodOfIdleConnections)
 {
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 4096));
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
-    ASSERT_GE(limit.rlim_cur, 3200u);
+    ASSERT_TRUE(IdleConnections::allowOpenFiles(3200));
     start();
     ASSERT_TRUE(instanceListens());
-    const QByteArray name =
-        QFile::encodeName(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/app.ravelond.Ravelond.instance"));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    QList<int> idle;
-    for (int i = 0; i < 1500; ++i) {
-        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        ASSERT_GE(descriptor, 0);
-        if (::connect(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
-            idle.append(descriptor);
-        else
-            ::close(descriptor);
-    }
+    const IdleConnections idle(
+        qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/app.ravelond.Ravelond.instance"), 1500);
     EXPECT_EQ(idle.size(), 1500);
     const QString image = QDir(TestEnvironment::root()).filePath("flood.png");
     ASSERT_TRUE(ImageFixtures::text(QStringLiteral("Flood 15"), 48).save(image));
     const auto [code, said] = launchToEnd(QProcessEnvironment::systemEnvironment(), {"--open-image", image});
     EXPECT_EQ(code, 0) << said.constData();
     EXPECT_TRUE(clipboardBecomes(QStringLiteral("Flood 15")));
-    for (const int descriptor : idle)
-        ::close(descriptor);
 }
