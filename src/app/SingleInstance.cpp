@@ -238,7 +238,9 @@ void SingleInstance::restoreRemovedFiles()
         if (descriptor < 0) {
             std::fprintf(stderr, "Ravelond lost its lock file and cannot make it again: %s\n",
                          result == Claim::heldElsewhere ? "another instance holds the new one" : qPrintable(error_));
-            // Whoever holds the new lock owns the socket's name now.
+            // Said once: this process no longer holds what names the
+            // instance, and whoever holds the new lock owns the socket's name.
+            ::close(std::exchange(lock_, -1));
             return;
         }
         ::close(std::exchange(lock_, descriptor));
