@@ -520,3 +520,22 @@ TEST(SingleInstanceTest, ARuntimeFolderFromTheSessionIsCheckedLikeOurOwnAndPasse
     EXPECT_EQ(PrivateRuntimeFolder::resolve().path, good);
     qputenv("XDG_RUNTIME_DIR", session);
 }
+
+TEST(SingleInstanceTest, AnInstanceWhoseLockWentToAnotherLeavesTheSocketsNameToIt)
+{
+    const std::unique_ptr<SingleInstance> first = answeringInstance();
+    ASSERT_NE(first, nullptr);
+    const QString path = first->socketPath();
+    QSignalSpy firstReopened(first.get(), &SingleInstance::reopenRequested);
+    // The lock file went, and another launch made a new one before the first noticed.
+    ASSERT_TRUE(QFile::remove(path + QStringLiteral(".lock")));
+    SingleInstance second(path);
+    ASSERT_EQ(second.claim(), SingleInstance::Claim::taken);
+    ASSERT_TRUE(second.listen());
+    second.startAnswering();
+    QSignalSpy secondReopened(&second, &SingleInstance::reopenRequested);
+    first->restoreRemovedFiles();
+    EXPECT_EQ(forward(path, InstanceMessage::reopenRequest()), InstanceForwarder::Outcome::handedOver);
+    EXPECT_EQ(secondReopened.size(), 1);
+    EXPECT_EQ(firstReopened.size(), 0) << "the first took the socket's name back";
+}
