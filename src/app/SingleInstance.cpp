@@ -276,9 +276,16 @@ void SingleInstance::acceptWaiting()
         return;
     while (true) {
         // At the cap, a silent connection makes room for one that waits, so a
-        // flood of idle connections cannot keep a launch out.
-        if (qsizetype(clients_.size()) >= maximumClients && !(isReadable(listener_) && evictIdleClient()))
-            break;
+        // flood of idle connections cannot keep a launch out: the watch stays
+        // on while there is one to drop, and the next connection drops it.
+        if (qsizetype(clients_.size()) >= maximumClients) {
+            const auto idle = firstIdleClient();
+            if (idle == clients_.end())
+                break;
+            if (!isReadable(listener_))
+                return;
+            drop(idle);
+        }
         const int descriptor = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (descriptor >= 0) {
             serve(descriptor);
@@ -300,19 +307,20 @@ void SingleInstance::acceptWaiting()
     notifier_->setEnabled(false);
 }
 
-bool SingleInstance::evictIdleClient()
+std::deque<QLocalSocket *>::iterator SingleInstance::firstIdleClient()
 {
-    for (auto client = clients_.begin(); client != clients_.end(); ++client) {
-        QLocalSocket *socket = *client;
-        if (socket->property("ravelondMessage").isValid() || socket->bytesAvailable() > 0 ||
-            hasUnreadBytes(socket->socketDescriptor()))
-            continue;
-        clients_.erase(client);
-        socket->abort();
-        socket->deleteLater();
-        return true;
-    }
-    return false;
+    return std::find_if(clients_.begin(), clients_.end(), [](QLocalSocket *socket) {
+        return !socket->property("ravelondMessage").isValid() && socket->bytesAvailable() == 0 &&
+               !hasUnreadBytes(socket->socketDescriptor());
+    });
+}
+
+void SingleInstance::drop(std::deque<QLocalSocket *>::iterator client)
+{
+    QLocalSocket *socket = *client;
+    clients_.erase(client);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void SingleInstance::pauseAccepting(std::chrono::milliseconds delay)

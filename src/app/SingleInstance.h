@@ -100,7 +100,9 @@ private:
     void watchFolder();
     bool makeSocket();
     void closeSocket();
-    bool evictIdleClient();
+    // The oldest served connection that has said nothing yet.
+    std::deque<QLocalSocket *>::iterator firstIdleClient();
+    void drop(std::deque<QLocalSocket *>::iterator client);
     void act(QLocalSocket *socket, const InstanceMessage &message);
     void acceptWaiting();
     void pauseAccepting(std::chrono::milliseconds delay);

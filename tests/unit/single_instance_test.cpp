@@ -30,6 +30,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -475,8 +476,15 @@ TEST(SingleInstanceTest, AFloodOfIdleConnectionsDoesNotKeepALaunchOut)
     const QString path = instance.socketPath();
     QSignalSpy opened(&instance, &SingleInstance::openRequested);
 
-    const IdleConnections idle(path, 1500);
-    EXPECT_EQ(idle.size(), 1500);
+    // Made all at once, and made while the instance takes them.
+    const IdleConnections queued(path, 1000);
+    EXPECT_EQ(queued.size(), 1000);
+    std::vector<std::unique_ptr<IdleConnections>> trickled;
+    for (int batch = 0; batch < 10; ++batch) {
+        trickled.push_back(std::make_unique<IdleConnections>(path, 50));
+        EXPECT_EQ(trickled.back()->size(), 50);
+        QCoreApplication::processEvents();
+    }
     // The launch's patience against a flood the instance would take 2 s a hundred and twenty-eight at a time.
     EXPECT_EQ(forward(path, InstanceMessage::openRequest("/tmp/through-the-flood.png"), {10s, 10s}),
               InstanceForwarder::Outcome::handedOver);
