@@ -231,10 +231,9 @@ bool AppDelegate::reopen()
     return true;
 }
 
-void AppDelegate::openFiles(const QStringList &paths, std::shared_ptr<const void> keepsPathsValid)
+bool AppDelegate::openFiles(const QStringList &paths, std::shared_ptr<const void> keepsPathsValid)
 {
-    if (!paths.isEmpty())
-        model_->importImage(paths.first(), std::move(keepsPathsValid));
+    return !paths.isEmpty() && model_->importImage(paths.first(), std::move(keepsPathsValid));
 }
 
 void AppDelegate::requestQuit()

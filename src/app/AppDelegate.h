@@ -45,7 +45,8 @@ public:
     bool reopen();
     // Files opened with the program: the first is imported, the rest ignored.
     // `keepsPathsValid` is held for as long as the import may open its path.
-    void openFiles(const QStringList &paths, std::shared_ptr<const void> keepsPathsValid = {});
+    // False when the file was not taken (another operation runs).
+    bool openFiles(const QStringList &paths, std::shared_ptr<const void> keepsPathsValid = {});
     // Every quit request of the program goes here.
     void requestQuit();
     // A quit signal's request: nobody is there to answer a question.

@@ -1,5 +1,8 @@
 #include "app/InstanceForwarder.h"
 
+#include "foundation/Detached.h"
+
+#include <QCoreApplication>
 #include <QCoroLocalSocket>
 #include <QCoroTimer>
 #include <QDeadlineTimer>
@@ -29,6 +32,17 @@ QCoro::Task<QByteArray> readLine(QLocalSocket &socket, const QDeadlineTimer &dea
 }
 
 } // namespace
+
+QCoro::Task<void> InstanceForwarder::forwardThenQuit(QString socketPath, InstanceMessage message, Patience patience,
+                                                     std::function<bool()> instanceIsRunning,
+                                                     std::shared_ptr<Outcome> outcome)
+{
+    *outcome = co_await forward(std::move(socketPath), std::move(message), patience, std::move(instanceIsRunning));
+    // Queued: an exit() asked for before the loop runs is lost, and the loop
+    // would then wait for ever.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
 
 QCoro::Task<InstanceForwarder::Outcome> InstanceForwarder::forward(QString socketPath, InstanceMessage message,
                                                                    Patience patience,
@@ -61,6 +75,20 @@ QCoro::Task<InstanceForwarder::Outcome> InstanceForwarder::forward(QString socke
     // answer that does not come means the message was dropped.
     socket.write("go\n");
     const QDeadlineTimer doneDeadline(patience.toAnswer);
-    co_return co_await readLine(socket, doneDeadline) == QByteArrayLiteral("done\n") ? Outcome::handedOver
-                                                                                     : Outcome::notAnswering;
+    const QByteArray answer = co_await readLine(socket, doneDeadline);
+    if (answer == QByteArrayLiteral("done\n"))
+        co_return Outcome::handedOver;
+    co_return answer == QByteArrayLiteral("busy\n") ? Outcome::busy : Outcome::notAnswering;
+}
+
+InstanceForwarder::Outcome InstanceForwarder::forwardInEventLoop(QString socketPath, InstanceMessage message,
+                                                                 Patience patience,
+                                                                 std::function<bool()> instanceIsRunning)
+{
+    auto outcome = std::make_shared<Outcome>(Outcome::notAnswering);
+    Detached::start(
+        forwardThenQuit(std::move(socketPath), std::move(message), patience, std::move(instanceIsRunning), outcome),
+        "the hand-over to the running instance");
+    QCoreApplication::exec();
+    return *outcome;
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 // A second launch's side: hands one message to the running instance.
 class InstanceForwarder {
@@ -23,6 +24,8 @@ public:
         notAnswering,
         // Nobody holds the lock any more: the instance has quit.
         gone,
+        // The instance could not take the request now (it is reading another image).
+        busy,
     };
 
     struct Patience {
@@ -36,4 +39,13 @@ public:
     // a listener stops as soon as there is nobody left to listen.
     static QCoro::Task<Outcome> forward(QString socketPath, InstanceMessage message, Patience patience,
                                         std::function<bool()> instanceIsRunning);
+
+    // forward() on the application's event loop, which runs until the outcome
+    // is known, also when it is known before the loop would have started.
+    static Outcome forwardInEventLoop(QString socketPath, InstanceMessage message, Patience patience,
+                                      std::function<bool()> instanceIsRunning);
+
+private:
+    static QCoro::Task<void> forwardThenQuit(QString socketPath, InstanceMessage message, Patience patience,
+                                             std::function<bool()> instanceIsRunning, std::shared_ptr<Outcome> outcome);
 };

@@ -3,18 +3,23 @@
 #include "platform/AppDirectories.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QVariant>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -25,6 +30,7 @@ namespace {
 const QByteArray okAnswer = QByteArrayLiteral("ok\n");
 const QByteArray goWord = QByteArrayLiteral("go");
 const QByteArray doneAnswer = QByteArrayLiteral("done\n");
+const QByteArray busyAnswer = QByteArrayLiteral("busy\n");
 
 QString systemText()
 {
@@ -35,6 +41,23 @@ QString systemText()
 bool isShortage(int error)
 {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+bool hasUnreadBytes(qintptr descriptor)
+{
+    int unread = 0;
+    return descriptor >= 0 && ::ioctl(int(descriptor), FIONREAD, &unread) == 0 && unread > 0;
+}
+
+bool isReadable(int descriptor)
+{
+    pollfd waiting{descriptor, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN);
+}
+
+bool sameFile(const struct stat &status, dev_t device, ino_t inode)
+{
+    return status.st_dev == device && status.st_ino == inode;
 }
 
 } // namespace
@@ -56,26 +79,45 @@ SingleInstance::~SingleInstance()
         ::close(lock_);
 }
 
-bool SingleInstance::claim()
+QByteArray SingleInstance::lockPath() const
+{
+    return QFile::encodeName(socketPath_ + QStringLiteral(".lock"));
+}
+
+int SingleInstance::openLock(Claim &claim)
+{
+    const int descriptor = ::open(lockPath().constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        error_ = QStringLiteral("its lock file cannot be made in %1: %2")
+                     .arg(QFileInfo(socketPath_).absolutePath(), systemText());
+        claim = Claim::unavailable;
+        return -1;
+    }
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        // Only a lock someone holds means another instance; any other refusal
+        // (a file system without locks) leaves this launch on its own.
+        claim = errno == EWOULDBLOCK ? Claim::heldElsewhere : Claim::unavailable;
+        if (claim == Claim::unavailable)
+            error_ = QStringLiteral("its lock file cannot be locked: %1").arg(systemText());
+        ::close(descriptor);
+        return -1;
+    }
+    claim = Claim::taken;
+    return descriptor;
+}
+
+SingleInstance::Claim SingleInstance::claim()
 {
     if (lock_ >= 0)
-        return true;
-    const QByteArray lockPath = QFile::encodeName(socketPath_ + QStringLiteral(".lock"));
-    const int descriptor = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return false;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        ::close(descriptor);
-        return false;
-    }
-    lock_ = descriptor;
-    return true;
+        return Claim::taken;
+    Claim result = Claim::unavailable;
+    lock_ = openLock(result);
+    return result;
 }
 
 bool SingleInstance::isClaimedElsewhere() const
 {
-    const QByteArray lockPath = QFile::encodeName(socketPath_ + QStringLiteral(".lock"));
-    const int descriptor = ::open(lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int descriptor = ::open(lockPath().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0)
         return false;
     const bool held = ::flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -123,6 +165,11 @@ bool SingleInstance::makeSocket()
         ::close(descriptor);
         return false;
     }
+    struct stat socketFile {};
+    if (::lstat(path.constData(), &socketFile) == 0) {
+        socketDevice_ = socketFile.st_dev;
+        socketInode_ = socketFile.st_ino;
+    }
     listener_ = descriptor;
     error_.clear();
     if (answering_)
@@ -138,6 +185,7 @@ void SingleInstance::startAnswering()
         retry_->setSingleShot(true);
         connect(retry_, &QTimer::timeout, this, &SingleInstance::resumeAccepting);
     }
+    watchFolder();
     if (notifier_)
         return;
     if (listener_ < 0) {
@@ -150,6 +198,58 @@ void SingleInstance::startAnswering()
     connect(notifier_, &QSocketNotifier::activated, this, &SingleInstance::acceptWaiting);
     // Launches that connected before we answered are waiting already.
     QMetaObject::invokeMethod(this, &SingleInstance::acceptWaiting, Qt::QueuedConnection);
+}
+
+void SingleInstance::watchFolder()
+{
+    if (watcher_ || lock_ < 0)
+        return;
+    // A folder's watch reports files removed from it or put into it; idle otherwise.
+    watcher_ = new QFileSystemWatcher({QFileInfo(socketPath_).absolutePath()}, this);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &SingleInstance::restoreRemovedFiles);
+    // What went before the watch began is seen too.
+    QMetaObject::invokeMethod(this, &SingleInstance::restoreRemovedFiles, Qt::QueuedConnection);
+}
+
+bool SingleInstance::lockStillNamed() const
+{
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(lock_, &held) == 0 && ::lstat(lockPath().constData(), &named) == 0 &&
+           sameFile(named, held.st_dev, held.st_ino);
+}
+
+bool SingleInstance::socketStillNamed() const
+{
+    struct stat named {};
+    return ::lstat(QFile::encodeName(socketPath_).constData(), &named) == 0 && S_ISSOCK(named.st_mode) &&
+           sameFile(named, socketDevice_, socketInode_);
+}
+
+void SingleInstance::restoreRemovedFiles()
+{
+    if (lock_ < 0)
+        return;
+    if (!lockStillNamed()) {
+        // Without its file, our lock keeps nobody out: the next launch would
+        // make a new file, lock it and start a second instance.
+        Claim result = Claim::unavailable;
+        const int descriptor = openLock(result);
+        if (descriptor < 0) {
+            std::fprintf(stderr, "Ravelond lost its lock file and cannot make it again: %s\n",
+                         result == Claim::heldElsewhere ? "another instance holds the new one" : qPrintable(error_));
+            // Said once: this process no longer holds what names the
+            // instance, and whoever holds the new lock owns the socket's name.
+            ::close(std::exchange(lock_, -1));
+            return;
+        }
+        ::close(std::exchange(lock_, descriptor));
+    }
+    if (!answering_ || listener_ < 0 || socketStillNamed())
+        return;
+    // Launches already queued on the old socket are served before it goes.
+    acceptWaiting();
+    relisten();
 }
 
 void SingleInstance::close()
@@ -174,7 +274,18 @@ void SingleInstance::acceptWaiting()
 {
     if (!notifier_)
         return;
-    while (clients_ < maximumClients) {
+    while (true) {
+        // At the cap, a silent connection makes room for one that waits, so a
+        // flood of idle connections cannot keep a launch out: the watch stays
+        // on while there is one to drop, and the next connection drops it.
+        if (qsizetype(clients_.size()) >= maximumClients) {
+            const auto idle = firstIdleClient();
+            if (idle == clients_.end())
+                break;
+            if (!isReadable(listener_))
+                return;
+            drop(idle);
+        }
         const int descriptor = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (descriptor >= 0) {
             serve(descriptor);
@@ -196,6 +307,22 @@ void SingleInstance::acceptWaiting()
     notifier_->setEnabled(false);
 }
 
+std::deque<QLocalSocket *>::iterator SingleInstance::firstIdleClient()
+{
+    return std::find_if(clients_.begin(), clients_.end(), [](QLocalSocket *socket) {
+        return !socket->property("ravelondMessage").isValid() && socket->bytesAvailable() == 0 &&
+               !hasUnreadBytes(socket->socketDescriptor());
+    });
+}
+
+void SingleInstance::drop(std::deque<QLocalSocket *>::iterator client)
+{
+    QLocalSocket *socket = *client;
+    clients_.erase(client);
+    socket->abort();
+    socket->deleteLater();
+}
+
 void SingleInstance::pauseAccepting(std::chrono::milliseconds delay)
 {
     if (notifier_)
@@ -211,7 +338,7 @@ void SingleInstance::resumeAccepting()
         relisten();
         return;
     }
-    if (notifier_ && clients_ < maximumClients) {
+    if (notifier_ && qsizetype(clients_.size()) < maximumClients) {
         notifier_->setEnabled(true);
         acceptWaiting();
     }
@@ -237,9 +364,11 @@ void SingleInstance::serve(int descriptor)
         delete socket;
         return;
     }
-    ++clients_;
-    connect(socket, &QObject::destroyed, this, [this] {
-        --clients_;
+    clients_.push_back(socket);
+    connect(socket, &QObject::destroyed, this, [this, socket] {
+        // Only compared: the object is gone.
+        if (const auto client = std::find(clients_.begin(), clients_.end(), socket); client != clients_.end())
+            clients_.erase(client);
         if (notifier_ && !notifier_->isEnabled() && !retry_->isActive())
             resumeAccepting();
     });
@@ -289,13 +418,21 @@ void SingleInstance::read(QLocalSocket *socket)
         drop();
         return;
     }
-    // The launch reports success only once it has this, so a "go" that
-    // came too late for us (the socket was dropped) is reported as failed.
-    socket->write(doneAnswer);
+    act(socket, *InstanceMessage::decode(answered.toByteArray().chopped(1)));
+}
+
+void SingleInstance::act(QLocalSocket *socket, const InstanceMessage &message)
+{
+    const bool taken = message.kind == InstanceMessage::reopen || !openTaker_ || openTaker_(message.path);
+    // The launch reports success only once it has "done", so a "go" that
+    // came too late for us (the socket was dropped) is reported as failed,
+    // and one we could not take is reported as such, never as handed over.
+    socket->write(taken ? doneAnswer : busyAnswer);
     socket->flush();
     socket->disconnectFromServer();
     socket->deleteLater();
-    const InstanceMessage message = *InstanceMessage::decode(answered.toByteArray().chopped(1));
+    if (!taken)
+        return;
     if (message.kind == InstanceMessage::reopen)
         Q_EMIT reopenRequested();
     else

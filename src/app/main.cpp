@@ -94,18 +94,11 @@ const char *handOverFailure(InstanceForwarder::Outcome outcome)
         return "Ravelond is already running but did not answer within 10 seconds.\n";
     case InstanceForwarder::Outcome::gone:
         return "Ravelond quit while this launch was handing its request over; start it again.\n";
+    case InstanceForwarder::Outcome::busy:
+        return "Ravelond is busy reading another image and did not take this one; open it again once that one is "
+               "done.\n";
     }
     return nullptr;
-}
-
-QCoro::Task<void> forwardThenExit(const SingleInstance *instance, InstanceMessage message)
-{
-    const InstanceForwarder::Outcome outcome = co_await InstanceForwarder::forward(
-        instance->socketPath(), message, handOverPatience, [instance] { return instance->isClaimedElsewhere(); });
-    const char *failure = handOverFailure(outcome);
-    if (failure)
-        std::fputs(failure, stderr);
-    QCoreApplication::exit(failure ? 1 : 0);
 }
 
 // A second launch hands its request to the running instance; no display needed.
@@ -115,8 +108,11 @@ int forwardToRunningInstance(int argc, char *argv[], const SingleInstance &insta
     QCoreApplication app(argc, argv);
     const InstanceMessage message = openImage ? InstanceMessage::openRequest(FileNameBytes::absolute(*openImage))
                                               : InstanceMessage::reopenRequest();
-    Detached::start(forwardThenExit(&instance, message), "the hand-over to the running instance");
-    return QCoreApplication::exec();
+    const char *failure = handOverFailure(InstanceForwarder::forwardInEventLoop(
+        instance.socketPath(), message, handOverPatience, [&instance] { return instance.isClaimedElsewhere(); }));
+    if (failure)
+        std::fputs(failure, stderr);
+    return failure ? 1 : 0;
 }
 
 // Picks a platform Qt can load; false, having said why, when there is no display to run on.
@@ -134,16 +130,30 @@ bool chooseDisplayPlatform()
     return true;
 }
 
+void sayRunningOnItsOwn(const QString &problem)
+{
+    std::fprintf(stderr,
+                 "Ravelond runs on its own, without taking requests from other launches: %s. Remove it or set "
+                 "XDG_RUNTIME_DIR.\n",
+                 qPrintable(problem));
+}
+
 // The running instance's socket and lock; none when no private folder can hold them.
 std::unique_ptr<SingleInstance> instanceSocket()
 {
     const PrivateRuntimeFolder::Choice folder = PrivateRuntimeFolder::resolve();
     if (!folder.problem.isEmpty()) {
-        std::fprintf(stderr,
-                     "Ravelond runs on its own, without taking requests from other launches: %s. Remove it or set "
-                     "XDG_RUNTIME_DIR.\n",
-                     qPrintable(folder.problem));
+        sayRunningOnItsOwn(folder.problem);
         return nullptr;
+    }
+    // An instance that started while the session's folder could not be used
+    // (missing, until something made it since) lives in our own folder, and
+    // stays the one instance.
+    const QString own = PrivateRuntimeFolder::ownFolderPath();
+    if (folder.path != own && PrivateRuntimeFolder::check(own).isEmpty()) {
+        auto earlier = std::make_unique<SingleInstance>(SingleInstance::socketPathIn(own));
+        if (earlier->isClaimedElsewhere())
+            return earlier;
     }
     return std::make_unique<SingleInstance>(SingleInstance::socketPathIn(folder.path));
 }
@@ -166,9 +176,10 @@ int runAsTheInstance(int argc, char *argv[], const CommandLineOptions &options, 
     AppDelegate delegate(composition.modelDependencies(), composition.shellDependencies(), options);
     if (instance) {
         QObject::connect(instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::reopen);
-        QObject::connect(instance, &SingleInstance::openRequested, &delegate, [&delegate](const QByteArray &path) {
+        // An image that comes while another is read is refused, and the launch that brought it says so.
+        instance->setOpenTaker([&delegate](const QByteArray &path) {
             const FileNameBytes::Reached reached = FileNameBytes::reach(path);
-            delegate.openFiles({reached.path}, reached.keepsNaming);
+            return delegate.openFiles({reached.path}, reached.keepsNaming);
         });
         instance->startAnswering();
     }
@@ -216,9 +227,19 @@ int main(int argc, char *argv[])
         return smokeTest(argc, argv, options);
     const std::optional<QByteArray> openImage = rawValueOf(argc, argv, "--open-image");
 
-    const std::unique_ptr<SingleInstance> instance = instanceSocket();
-    if (instance && !instance->claim())
+    std::unique_ptr<SingleInstance> instance = instanceSocket();
+    switch (instance ? instance->claim() : SingleInstance::Claim::unavailable) {
+    case SingleInstance::Claim::heldElsewhere:
         return forwardToRunningInstance(argc, argv, *instance, openImage);
+    case SingleInstance::Claim::unavailable:
+        // Nobody else can be the instance either: this launch is the one.
+        if (instance)
+            sayRunningOnItsOwn(instance->errorString());
+        instance.reset();
+        break;
+    case SingleInstance::Claim::taken:
+        break;
+    }
     // As early as can be: launches that come while we start wait in the socket's queue.
     if (instance && !instance->listen())
         std::fprintf(stderr, "Ravelond cannot take requests from other launches (it will keep trying): %s\n",

@@ -33,7 +33,8 @@ bool createdBy(xcb_connection_t *connection, xcb_window_t window)
 
 } // namespace
 
-GeneralPasteboard::GeneralPasteboard(QClipboard *clipboard) : clipboard_(clipboard)
+GeneralPasteboard::GeneralPasteboard(QClipboard *clipboard)
+    : clipboard_(clipboard), ownership_(X11ClipboardOwnership::create(clipboard))
 {
     // The clipboard itself is the context: the connection ends with it.
     QObject::connect(clipboard_, &QClipboard::changed, clipboard_, [this](QClipboard::Mode mode) {
@@ -54,6 +55,20 @@ std::optional<QString> GeneralPasteboard::string() const
     if (!data || !data->hasText())
         return std::nullopt;
     return data->text();
+}
+
+std::optional<Pasteboard::Contents> GeneralPasteboard::contents() const
+{
+    if (!ownership_)
+        return Pasteboard::contents();
+    const std::uint64_t before = ownership_->changesSoFar();
+    // Qt would answer with the types of an owner that is gone.
+    if (!ownership_->qtHasSeenLatest())
+        return std::nullopt;
+    Contents read{types(), string()};
+    if (ownership_->changesSoFar() != before)
+        return std::nullopt;
+    return read;
 }
 
 void GeneralPasteboard::clearContents()

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/Pasteboard.h"
+#include "platform/X11ClipboardOwnership.h"
 #include "platform/X11ServerTime.h"
 
 #include <QPointer>
+
+#include <memory>
 
 class QClipboard;
 class QMimeData;
@@ -19,6 +22,10 @@ public:
     qint64 changeCount() const override { return changeCount_; }
     QStringList types() const override;
     std::optional<QString> string() const override;
+    // On X11 the types and the text are asked of the owner in two requests:
+    // both are taken only when the clipboard kept its owner from before the
+    // first to after the second, and Qt knew that owner's types.
+    std::optional<Contents> contents() const override;
     void clearContents() override;
     // True only when, after the write, the clipboard is ours and offers `text`.
     bool setString(const QString &text) override;
@@ -35,4 +42,6 @@ private:
     QPointer<QMimeData> written_;
     qint64 changeCount_ = 0;
     X11ServerTime serverTime_;
+    // None without X11.
+    std::unique_ptr<X11ClipboardOwnership> ownership_;
 };

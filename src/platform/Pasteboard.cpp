@@ -18,6 +18,12 @@ std::map<QString, std::unique_ptr<MemoryPasteboard>> &namedPasteboards()
 
 } // namespace
 
+std::optional<Pasteboard::Contents> Pasteboard::contents() const
+{
+    // Only a shared clipboard changes while this process reads it.
+    return Contents{types(), string()};
+}
+
 QCoro::Task<> Pasteboard::catchUp(std::stop_token)
 {
     co_return;

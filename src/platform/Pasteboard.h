@@ -26,6 +26,15 @@ public:
     // The current content as plain text, none when it offers no text.
     virtual std::optional<QString> string() const = 0;
 
+    struct Contents {
+        QStringList types;
+        std::optional<QString> text;
+    };
+    // types() and string() of one and the same content: none when the content
+    // changed while they were read, so that the types of one clip are never
+    // paired with the text of the next (ask again later).
+    virtual std::optional<Contents> contents() const;
+
     virtual void clearContents() = 0;
 
     // Puts `text` on the pasteboard as plain text; false when it was not taken.

@@ -27,14 +27,25 @@ QString sharedTemporaryDirectory()
 
 PrivateRuntimeFolder::Choice PrivateRuntimeFolder::resolve()
 {
+    // The session's folder is trusted no more than one of ours: pointed at a
+    // shared folder (or one left from another login), it would let another
+    // user take the instance's name and receive what launches hand over.
     const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(session))
-        return {QDir::cleanPath(session), {}};
-    const QString own = sharedTemporaryDirectory() + QLatin1Char('/') +
-                        QLatin1String(AppDirectories::bundleIdentifier) + QLatin1Char('-') +
-                        QString::number(::geteuid());
+    QString passedOver;
+    if (QDir::isAbsolutePath(session)) {
+        passedOver = check(QDir::cleanPath(session));
+        if (passedOver.isEmpty())
+            return {QDir::cleanPath(session), {}, {}};
+    }
+    const QString own = ownFolderPath();
     const QString problem = prepare(own);
-    return {problem.isEmpty() ? own : QString(), problem};
+    return {problem.isEmpty() ? own : QString(), problem, passedOver};
+}
+
+QString PrivateRuntimeFolder::ownFolderPath()
+{
+    return sharedTemporaryDirectory() + QLatin1Char('/') + QLatin1String(AppDirectories::bundleIdentifier) +
+           QLatin1Char('-') + QString::number(::geteuid());
 }
 
 QString PrivateRuntimeFolder::prepare(const QString &path)
@@ -42,6 +53,12 @@ QString PrivateRuntimeFolder::prepare(const QString &path)
     const QByteArray name = QFile::encodeName(path);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
         return QStringLiteral("%1 cannot be created: %2").arg(path, systemText());
+    return check(path);
+}
+
+QString PrivateRuntimeFolder::check(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
     struct stat status {};
     // lstat: a link is refused, not followed, whoever owns its target.
     if (::lstat(name.constData(), &status) != 0)
@@ -56,5 +73,7 @@ QString PrivateRuntimeFolder::prepare(const QString &path)
         return QStringLiteral("%1 is open to other users (mode %2)")
             .arg(path)
             .arg(status.st_mode & 0777, 3, 8, QLatin1Char('0'));
+    if (::access(name.constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("%1 cannot be written to: %2").arg(path, systemText());
     return {};
 }

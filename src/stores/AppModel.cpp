@@ -118,19 +118,21 @@ void AppModel::chooseImage()
     });
 }
 
-void AppModel::importImage(const QString &path, std::shared_ptr<const void> keepsPathValid)
+bool AppModel::importImage(const QString &path, std::shared_ptr<const void> keepsPathValid)
 {
     if (operation_)
-        return;
+        return false;
     retrySource_ = {RetrySource::image, path, std::move(keepsPathValid)};
     prepareFeedback();
     if (!localEngineIsReady()) {
+        // Taken: its failure is reported like any other import's.
         fail(TrovError::of(TrovError::mlxNotReady));
-        return;
+        return true;
     }
     call(onHideSurfaces);
     beginRecognition(settings_.engine());
     startOperation();
+    return true;
 }
 
 QCoro::Task<QStringList> AppModel::supportedLanguages()

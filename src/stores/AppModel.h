@@ -165,8 +165,9 @@ public:
     void chooseImage();
     // `keepsPathValid` is held for as long as the path may be opened again
     // (a retry of this import), for paths that name their file only while
-    // something is kept open.
-    void importImage(const QString &path, std::shared_ptr<const void> keepsPathValid = {});
+    // something is kept open. False, changing nothing, while another
+    // operation runs: the image is not read.
+    bool importImage(const QString &path, std::shared_ptr<const void> keepsPathValid = {});
     void refreshPermission();
     // The built-in recogniser's installed languages, listed off the GUI thread
     // and never during its recognition call; empty when they cannot be listed.

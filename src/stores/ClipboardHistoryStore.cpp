@@ -66,12 +66,16 @@ void ClipboardHistoryStore::poll()
     const qint64 changeCount = pasteboard_.changeCount();
     if (changeCount == lastChangeCount_)
         return;
+    // The markers and the text of one clip, never the markers of one and the
+    // text of the next (a password copied just after): when the clip changed
+    // while being read, the next poll looks again.
+    const std::optional<Pasteboard::Contents> contents = pasteboard_.contents();
+    if (!contents)
+        return;
     // Consumed whatever follows: each change is looked at once.
     lastChangeCount_ = changeCount;
-    const QStringList types = pasteboard_.types();
-    const std::optional<QString> text = pasteboard_.string();
-    if (shouldRecord(types, text))
-        record(*text);
+    if (shouldRecord(contents->types, contents->text))
+        record(*contents->text);
 }
 
 void ClipboardHistoryStore::record(const QString &text, const QDateTime &date)

@@ -79,7 +79,9 @@ public:
 
     static bool shouldRecord(const QStringList &typeIdentifiers, const std::optional<QString> &text);
 
-    // One look at the pasteboard: nothing but the change count is read unless it changed.
+    // One look at the pasteboard: nothing but the change count is read unless
+    // it changed; a change whose content changed again while being read is
+    // looked at again by the next poll.
     void poll();
 
     // Asked before each step of every save, on the background thread, to watch

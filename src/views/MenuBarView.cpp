@@ -1,5 +1,6 @@
 #include "views/MenuBarView.h"
 
+#include "platform/FileNameBytes.h"
 #include "services/MLXSetup.h"
 #include "stores/AppModel.h"
 #include "stores/ClipboardHistoryStore.h"
@@ -57,15 +58,17 @@ QHBoxLayout *row(QWidget *owner, int spacing = 0)
     return layout;
 }
 
-// The path of a drag's first URL when it is a local file.
-std::optional<QString> firstLocalFile(const QMimeData *data)
+// The file system's bytes of a drag's first URL when it is a local file. A
+// file's URL carries its name's bytes percent-encoded; decoded as text, a
+// name that is not valid UTF-8 would no longer name the file.
+std::optional<QByteArray> firstLocalFile(const QMimeData *data)
 {
     if (!data || !data->hasUrls())
         return std::nullopt;
     const QList<QUrl> urls = data->urls();
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return std::nullopt;
-    return urls.first().toLocalFile();
+    return QByteArray::fromPercentEncoding(urls.first().path(QUrl::FullyEncoded).toLatin1());
 }
 
 // The panel only reads a dropped file: never a move, which would let the
@@ -451,7 +454,7 @@ void MenuBarView::dragLeaveEvent(QDragLeaveEvent *event)
 void MenuBarView::dropEvent(QDropEvent *event)
 {
     setDropTarget(false);
-    const std::optional<QString> path = firstLocalFile(event->mimeData());
+    const std::optional<QByteArray> path = firstLocalFile(event->mimeData());
     if (model_.phase().isBusy() || !path) {
         event->ignore();
         return;
@@ -464,8 +467,10 @@ void MenuBarView::dropEvent(QDropEvent *event)
     QMetaObject::invokeMethod(
         &model_,
         [model, file = *path] {
-            if (model)
-                model->importImage(file);
+            if (!model)
+                return;
+            const FileNameBytes::Reached reached = FileNameBytes::reach(file);
+            model->importImage(reached.path, reached.keepsNaming);
         },
         Qt::QueuedConnection);
 }

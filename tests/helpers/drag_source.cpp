@@ -64,9 +64,10 @@ int main(int argc, char *argv[])
     const QStringList box = arguments.first().split(QLatin1Char(','));
     if (box.size() != 4)
         return 2;
+    // From the bytes: a file name need not be valid text, and its URL carries the bytes as they are.
     QList<QUrl> urls;
-    for (const QString &path : arguments.mid(1))
-        urls.append(QUrl::fromLocalFile(path));
+    for (int i = 2; i < argc; ++i)
+        urls.append(QUrl::fromEncoded("file://" + QByteArray(argv[i]).toPercentEncoding("/")));
     DragSource window(urls);
     window.setGeometry(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt());
     window.show();

@@ -22,7 +22,7 @@ int main(int argc, char **argv)
         return 3;
     QCoreApplication app(argc, argv);
     SingleInstance instance(QString::fromLocal8Bit(argv[1]));
-    if (!instance.claim() || !instance.listen())
+    if (instance.claim() != SingleInstance::Claim::taken || !instance.listen())
         return 4;
     QObject::connect(&instance, &SingleInstance::openRequested, [](const QByteArray &path) {
         std::printf("open %s\n", path.toPercentEncoding("/").constData());

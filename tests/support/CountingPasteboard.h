@@ -3,7 +3,8 @@
 #include "platform/MemoryPasteboard.h"
 
 // A private pasteboard that counts how often its content is read, to prove
-// that an idle poll looks at the change count only.
+// that an idle poll looks at the change count only. It can also play a
+// clipboard whose content changes hands while being read.
 class CountingPasteboard : public MemoryPasteboard {
 public:
     QStringList types() const override
@@ -18,5 +19,16 @@ public:
         return MemoryPasteboard::string();
     }
 
+    std::optional<Contents> contents() const override
+    {
+        if (changesWhileRead > 0) {
+            --changesWhileRead;
+            return std::nullopt;
+        }
+        return MemoryPasteboard::contents();
+    }
+
     mutable int contentReads = 0;
+    // How many of the next reads find that the content changed meanwhile.
+    mutable int changesWhileRead = 0;
 };

@@ -333,7 +333,7 @@ TEST_F(AppModelTest, ASecondStartWhileRunningChangesNothing)
     app.startPractice();
     events.clear();
     app.startCapture();
-    app.importImage(QStringLiteral("/nowhere.png"));
+    EXPECT_FALSE(app.importImage(QStringLiteral("/nowhere.png"))) << "refused, so that whoever asked can say so";
     app.chooseImage();
     EXPECT_FALSE(app.copyAgain(QStringLiteral("text")));
     EXPECT_EQ(app.phase(), CapturePhase::selectingPhase());
@@ -502,7 +502,7 @@ TEST_F(AppModelTest, AfterACancelledRecognitionTheNextImportIsAcceptedAtOnce)
         recognizer.gate.reset();
     }
     answer(QStringLiteral("next"));
-    app.importImage(writeTextImage(QStringLiteral("next")));
+    EXPECT_TRUE(app.importImage(writeTextImage(QStringLiteral("next"))));
     ASSERT_TRUE(finishes(CapturePhase::copied)) << phaseName().toStdString();
     EXPECT_EQ(recognizer.inside, 1) << "the cancelled recognition was waited for";
     EXPECT_EQ(clipboard.string(), QStringLiteral("next"));

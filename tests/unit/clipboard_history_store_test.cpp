@@ -107,6 +107,22 @@ TEST_F(ClipboardHistoryStoreTest, PassedOverChangesAreConsumedAndALaterTextIsRec
     EXPECT_EQ(texts(), QStringList{QStringLiteral("visible")});
 }
 
+TEST_F(ClipboardHistoryStoreTest, AChangeWhoseContentChangedWhileReadIsLookedAtAgainByTheNextPoll)
+{
+    store.setEnabled(true);
+    const qint64 before = store.lastChangeCount();
+    pasteboard.changesWhileRead = 2;
+    pasteboard.setContents(QStringLiteral("settled at last"), {});
+    for (int poll = 0; poll < 2; ++poll) {
+        store.poll();
+        EXPECT_EQ(store.lastChangeCount(), before) << "not consumed";
+        EXPECT_TRUE(texts().isEmpty());
+    }
+    store.poll();
+    EXPECT_EQ(store.lastChangeCount(), pasteboard.changeCount());
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("settled at last")});
+}
+
 TEST_F(ClipboardHistoryStoreTest, ALongCopyIsSkippedWholeNeverCut)
 {
     const QString emoji = QStringLiteral("\U0001F469\u200D\U0001F4BB");

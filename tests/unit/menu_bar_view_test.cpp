@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -306,6 +307,23 @@ TEST_F(MenuBarViewTest, OnlyTheFirstDroppedFileIsImportedOnceTheDropIsOverAndOnl
     fixture.finishRecognition(QStringLiteral("Dropped"));
     EXPECT_EQ(fixture.model().phase(), CapturePhase::copiedPhase()) << "the first file, not a missing one";
     EXPECT_EQ(fixture.model().latest()->text, QStringLiteral("Dropped"));
+}
+
+TEST_F(MenuBarViewTest, ADroppedFileWhoseNameIsNotValidTextIsReachedThroughItsBytes)
+{
+    // "café.png" in Latin-1: its URL carries the byte 0xE9, which no UTF-8 text holds.
+    const QByteArray latin1 = QFile::encodeName(TestEnvironment::root()) + "/caf\xe9-dropped.png";
+    ASSERT_EQ(::rename(QFile::encodeName(image(QStringLiteral("written.png"))).constData(), latin1.constData()), 0);
+    const QUrl url = QUrl::fromEncoded("file://" + latin1.toPercentEncoding("/"));
+    ASSERT_TRUE(url.isLocalFile());
+    ASSERT_FALSE(QFile::exists(url.toLocalFile())) << "its name as text names no file";
+    MenuBarView &panel = showPanel();
+    FileDrag drag({url});
+    ASSERT_TRUE(drag.enter(panel));
+    ASSERT_TRUE(drag.drop(panel));
+    EXPECT_TRUE(eventually([&] { return fixture.model().isOperationRunning(); }));
+    fixture.finishRecognition(QStringLiteral("Dropped"));
+    EXPECT_EQ(fixture.model().phase(), CapturePhase::copiedPhase()) << fixture.model().lastError().toStdString();
 }
 
 TEST_F(MenuBarViewTest, WhileBusyADraggedFileStillHighlightsButItsDropIsRefused)

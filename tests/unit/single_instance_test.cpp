@@ -3,6 +3,8 @@
 #include "platform/FileNameBytes.h"
 #include "platform/PrivateRuntimeFolder.h"
 #include "support/Await.h"
+#include "support/IdleConnections.h"
+#include "support/Patience.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoroLocalSocket>
@@ -18,13 +20,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -36,6 +41,16 @@ QString freshSocketPath()
 }
 
 constexpr InstanceForwarder::Patience quick{2000ms, 2000ms};
+
+// The running instance at a fresh path, answering; none when it could not be.
+std::unique_ptr<SingleInstance> answeringInstance()
+{
+    auto instance = std::make_unique<SingleInstance>(freshSocketPath());
+    if (instance->claim() != SingleInstance::Claim::taken || !instance->listen())
+        return nullptr;
+    instance->startAnswering();
+    return instance;
+}
 
 InstanceForwarder::Outcome forward(const QString &path, const InstanceMessage &message,
                                    InstanceForwarder::Patience patience = quick)
@@ -92,12 +107,12 @@ TEST(SingleInstanceTest, OneInstanceWinsReplacesAStaleSocketAndAnswersWellFormed
     stale.close();
 
     SingleInstance first(path);
-    ASSERT_TRUE(first.claim());
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::taken);
     ASSERT_TRUE(first.listen()) << first.errorString().toStdString();
     first.startAnswering();
     EXPECT_EQ(QFile::permissions(path) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup), 0);
     SingleInstance second(path);
-    EXPECT_FALSE(second.claim());
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
     EXPECT_TRUE(second.isClaimedElsewhere());
 
     QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
@@ -131,7 +146,7 @@ TEST(SingleInstanceTest, ALaunchWaitsForAStartingInstanceAndOneThatGivesUpIsNeve
 {
     const QString path = freshSocketPath();
     SingleInstance instance(path);
-    ASSERT_TRUE(instance.claim());
+    ASSERT_EQ(instance.claim(), SingleInstance::Claim::taken);
     QSignalSpy opened(&instance, &SingleInstance::openRequested);
 
     // Holds the lock, listens only after longer than the old fixed wait of two seconds.
@@ -146,7 +161,7 @@ TEST(SingleInstanceTest, ALaunchWaitsForAStartingInstanceAndOneThatGivesUpIsNeve
     // Listening but not answering yet (its event loop is not running): the
     // launch gives up, and the instance, answering later, must not act on it.
     SingleInstance starting(freshSocketPath());
-    ASSERT_TRUE(starting.claim());
+    ASSERT_EQ(starting.claim(), SingleInstance::Claim::taken);
     ASSERT_TRUE(starting.listen());
     QSignalSpy startingOpened(&starting, &SingleInstance::openRequested);
     EXPECT_EQ(forward(starting.socketPath(), InstanceMessage::openRequest("/tmp/lost.png"), {2s, 300ms}),
@@ -179,7 +194,8 @@ TEST(SingleInstanceTest, ALaunchSucceedsOnlyOnceTheInstanceActedAndOneThatCouldN
          [](const QString &path) {
              SingleInstance instance(path);
              QSignalSpy opened(&instance, &SingleInstance::openRequested);
-             if (!instance.claim() || ::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
+             if (instance.claim() != SingleInstance::Claim::taken ||
+                 ::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
                  return Result{InstanceForwarder::Outcome::gone, -1};
              const bool listened = instance.listen();
              instance.startAnswering();
@@ -230,11 +246,10 @@ TEST(SingleInstanceTest, AnInstanceThatNeverAnswersIsGivenUpOnInTime)
 
 TEST(SingleInstanceTest, AnyFileNameLinuxAllowsIsHandedOverAsItsBytes)
 {
-    const QString path = freshSocketPath();
-    SingleInstance instance(path);
-    ASSERT_TRUE(instance.claim());
-    ASSERT_TRUE(instance.listen());
-    instance.startAnswering();
+    const std::unique_ptr<SingleInstance> answering = answeringInstance();
+    ASSERT_NE(answering, nullptr);
+    SingleInstance &instance = *answering;
+    const QString path = instance.socketPath();
     QSignalSpy opened(&instance, &SingleInstance::openRequested);
 
     const QByteArray root = QFile::encodeName(TestEnvironment::root());
@@ -278,11 +293,7 @@ TEST(SingleInstanceTest, TheInstanceKeepsListeningAfterItRanOutOfDescriptors)
     GTEST_SKIP() << "needs a build without sanitizers";
 #endif
     // Room for the connections below, in this process.
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 4096));
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
-    ASSERT_GE(limit.rlim_cur, 1200u);
+    ASSERT_TRUE(IdleConnections::allowOpenFiles(1200));
 
     const QString path = freshSocketPath();
     QProcess host;
@@ -291,25 +302,11 @@ TEST(SingleInstanceTest, TheInstanceKeepsListeningAfterItRanOutOfDescriptors)
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.canReadLine(); }, 20000));
     ASSERT_EQ(host.readLine(), QByteArray("listening\n"));
 
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    QList<int> connections;
-    for (int i = 0; i < 1100; ++i) {
-        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        ASSERT_GE(descriptor, 0);
-        if (::connect(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
-            ::close(descriptor);
-            continue;
-        }
-        connections.append(descriptor);
-    }
+    IdleConnections connections(path, 1100);
     EXPECT_GT(connections.size(), 1000);
     // The instance takes what it can; with 48 descriptors most accepts fail.
     QTest::qWait(500);
-    for (const int descriptor : connections)
-        ::close(descriptor);
+    connections.close();
 
     const SingleInstance probe(path);
     EXPECT_EQ(await(InstanceForwarder::forward(path, InstanceMessage::openRequest("/tmp/after-the-flood.png"),
@@ -324,7 +321,7 @@ TEST(SingleInstanceTest, TheInstanceKeepsListeningAfterItRanOutOfDescriptors)
 TEST(SingleInstanceTest, ASocketPathTooLongOrAFolderOthersCouldReachIsRefusedWithTheReason)
 {
     SingleInstance tooLong(TestEnvironment::root() + QLatin1Char('/') + QStringLiteral("x").repeated(120));
-    ASSERT_TRUE(tooLong.claim());
+    ASSERT_EQ(tooLong.claim(), SingleInstance::Claim::taken);
     EXPECT_FALSE(tooLong.listen());
     EXPECT_TRUE(tooLong.errorString().contains(QStringLiteral("bytes long"))) << tooLong.errorString().toStdString();
 
@@ -366,4 +363,182 @@ TEST(SingleInstanceTest, ASocketPathTooLongOrAFolderOthersCouldReachIsRefusedWit
     EXPECT_EQ(fallback.problem, QString());
     EXPECT_EQ(fallback.path, TestEnvironment::temporaryDirectory() + QStringLiteral("/app.ravelond.Ravelond-") +
                                  QString::number(::geteuid()));
+}
+
+TEST(SingleInstanceTest, ALockThatCannotBeMadeIsToldApartFromOneHeldElsewhere)
+{
+    const QString root = TestEnvironment::root();
+    const QString plainFile = root + QStringLiteral("/not-a-folder");
+    ASSERT_TRUE(writeBytes(QFile::encodeName(plainFile), "x"));
+    const struct {
+        const char *name;
+        QString folder;
+    } unusable[] = {{"a missing folder", root + QStringLiteral("/gone-at-logout")}, {"a regular file", plainFile}};
+    for (const auto &example : unusable) {
+        SCOPED_TRACE(example.name);
+        SingleInstance instance(SingleInstance::socketPathIn(example.folder));
+        EXPECT_EQ(instance.claim(), SingleInstance::Claim::unavailable);
+        EXPECT_TRUE(instance.errorString().contains(QStringLiteral("lock file")))
+            << instance.errorString().toStdString();
+        EXPECT_FALSE(instance.isClaimedElsewhere());
+    }
+}
+
+TEST(SingleInstanceTest, AHandOverWhoseOutcomeIsKnownBeforeTheEventLoopRunsStillEndsIt)
+{
+    // Nobody holds the lock and nothing listens: the outcome is known at once.
+    bool guardFired = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        guardFired = true;
+        QCoreApplication::exit(0);
+    });
+    guard.start(Patience::untilHung);
+    const QString path = freshSocketPath();
+    const SingleInstance probe(path);
+    EXPECT_EQ(InstanceForwarder::forwardInEventLoop(path, InstanceMessage::reopenRequest(), quick,
+                                                    [&] { return probe.isClaimedElsewhere(); }),
+              InstanceForwarder::Outcome::gone);
+    EXPECT_FALSE(guardFired) << "the event loop ran until something else ended it";
+}
+
+TEST(SingleInstanceTest, AnImageTheInstanceCannotTakeNowIsAnsweredBusyNeverHandedOver)
+{
+    const std::unique_ptr<SingleInstance> answering = answeringInstance();
+    ASSERT_NE(answering, nullptr);
+    SingleInstance &instance = *answering;
+    const QString path = instance.socketPath();
+    QSignalSpy opened(&instance, &SingleInstance::openRequested);
+    bool busy = true;
+    QList<QByteArray> offered;
+    instance.setOpenTaker([&](const QByteArray &file) {
+        offered << file;
+        return !busy;
+    });
+    EXPECT_EQ(forward(path, InstanceMessage::openRequest("/tmp/second.png")), InstanceForwarder::Outcome::busy);
+    EXPECT_EQ(opened.size(), 0);
+    EXPECT_EQ(forward(path, InstanceMessage::reopenRequest()), InstanceForwarder::Outcome::handedOver)
+        << "a plain reopen is never refused";
+    busy = false;
+    EXPECT_EQ(forward(path, InstanceMessage::openRequest("/tmp/third.png")), InstanceForwarder::Outcome::handedOver);
+    EXPECT_EQ(offered, (QList<QByteArray>{"/tmp/second.png", "/tmp/third.png"}));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().first().toByteArray(), QByteArray("/tmp/third.png"));
+}
+
+TEST(SingleInstanceTest, ARemovedSocketOrLockIsMadeAgainByTheRunningInstance)
+{
+    const QString path = freshSocketPath();
+    SingleInstance instance(path);
+    ASSERT_EQ(instance.claim(), SingleInstance::Claim::taken);
+    ASSERT_TRUE(instance.listen());
+    const QString lock = path + QStringLiteral(".lock");
+    // Removed even before the instance answers (while it starts).
+    ASSERT_TRUE(QFile::remove(path));
+    instance.startAnswering();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, Patience::untilHung)) << "the socket is back";
+    EXPECT_EQ(forward(path, InstanceMessage::reopenRequest()), InstanceForwarder::Outcome::handedOver);
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, Patience::untilHung)) << "the socket is back";
+    EXPECT_EQ(forward(path, InstanceMessage::reopenRequest()), InstanceForwarder::Outcome::handedOver);
+
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(lock); }, Patience::untilHung)) << "the lock is back";
+    SingleInstance second(path);
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere) << "no second instance";
+
+    // Both at once, the socket's name taken by a plain file meanwhile.
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(writeBytes(QFile::encodeName(path), "someone's file"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return forward(path, InstanceMessage::reopenRequest(), {200ms, 2000ms}) ==
+                   InstanceForwarder::Outcome::handedOver;
+        },
+        Patience::untilHung));
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
+}
+
+TEST(SingleInstanceTest, AFloodOfIdleConnectionsDoesNotKeepALaunchOut)
+{
+    ASSERT_TRUE(IdleConnections::allowOpenFiles(3200));
+    const std::unique_ptr<SingleInstance> answering = answeringInstance();
+    ASSERT_NE(answering, nullptr);
+    SingleInstance &instance = *answering;
+    const QString path = instance.socketPath();
+    QSignalSpy opened(&instance, &SingleInstance::openRequested);
+
+    // Made all at once, and made while the instance takes them.
+    const IdleConnections queued(path, 1000);
+    EXPECT_EQ(queued.size(), 1000);
+    std::vector<std::unique_ptr<IdleConnections>> trickled;
+    for (int batch = 0; batch < 10; ++batch) {
+        trickled.push_back(std::make_unique<IdleConnections>(path, 50));
+        EXPECT_EQ(trickled.back()->size(), 50);
+        QCoreApplication::processEvents();
+    }
+    // The launch's patience against a flood the instance would take 2 s a hundred and twenty-eight at a time.
+    EXPECT_EQ(forward(path, InstanceMessage::openRequest("/tmp/through-the-flood.png"), {10s, 10s}),
+              InstanceForwarder::Outcome::handedOver);
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST(SingleInstanceTest, ARuntimeFolderFromTheSessionIsCheckedLikeOurOwnAndPassedOverWhenUnsafe)
+{
+    const QDir root(TestEnvironment::root());
+    const QString shared = root.filePath(QStringLiteral("shared-1777"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(shared).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString file = root.filePath(QStringLiteral("runtime-file"));
+    ASSERT_TRUE(writeBytes(QFile::encodeName(file), "x"));
+    const QString own = TestEnvironment::temporaryDirectory() + QStringLiteral("/app.ravelond.Ravelond-") +
+                        QString::number(::geteuid());
+    struct Case {
+        QString session;
+        const char *problem;
+    };
+    QList<Case> cases = {{shared, "open to other users"},
+                         {root.filePath(QStringLiteral("gone-at-logout")), "cannot be read"},
+                         {file, "not a folder"}};
+    if (::geteuid() == 0) {
+        const QString theirs = root.filePath(QStringLiteral("their-runtime"));
+        ASSERT_EQ(::mkdir(QFile::encodeName(theirs).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+        cases.append({theirs, "another user"});
+    }
+    const QByteArray session = qgetenv("XDG_RUNTIME_DIR");
+    for (const Case &example : cases) {
+        SCOPED_TRACE(example.problem);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(example.session));
+        const PrivateRuntimeFolder::Choice choice = PrivateRuntimeFolder::resolve();
+        EXPECT_EQ(choice.path, own);
+        EXPECT_TRUE(choice.passedOver.contains(QLatin1String(example.problem))) << choice.passedOver.toStdString();
+    }
+    const QString good = root.filePath(QStringLiteral("good-runtime"));
+    ASSERT_EQ(PrivateRuntimeFolder::prepare(good), QString());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(good));
+    EXPECT_EQ(PrivateRuntimeFolder::resolve().path, good);
+    qputenv("XDG_RUNTIME_DIR", session);
+}
+
+TEST(SingleInstanceTest, AnInstanceWhoseLockWentToAnotherLeavesTheSocketsNameToIt)
+{
+    const std::unique_ptr<SingleInstance> first = answeringInstance();
+    ASSERT_NE(first, nullptr);
+    const QString path = first->socketPath();
+    QSignalSpy firstReopened(first.get(), &SingleInstance::reopenRequested);
+    // The lock file went, and another launch made a new one before the first noticed.
+    ASSERT_TRUE(QFile::remove(path + QStringLiteral(".lock")));
+    SingleInstance second(path);
+    ASSERT_EQ(second.claim(), SingleInstance::Claim::taken);
+    ASSERT_TRUE(second.listen());
+    second.startAnswering();
+    QSignalSpy secondReopened(&second, &SingleInstance::reopenRequested);
+    first->restoreRemovedFiles();
+    EXPECT_EQ(forward(path, InstanceMessage::reopenRequest()), InstanceForwarder::Outcome::handedOver);
+    EXPECT_EQ(secondReopened.size(), 1);
+    EXPECT_EQ(firstReopened.size(), 0) << "the first took the socket's name back";
 }

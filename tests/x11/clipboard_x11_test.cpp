@@ -228,3 +228,43 @@ TEST_F(ClipboardX11Test, AWriteRefusedAfterAnotherProgramTookTheClipboardIsRepor
     EXPECT_FALSE(rival.ownsClipboard());
     EXPECT_EQ(readWithXclip(), QByteArray("ours"));
 }
+
+TEST_F(ClipboardX11Test, APasswordCopiedWhileAPlainCopyIsReadIsNeverRecordedInAnyInterleaving)
+{
+    QProcess owners;
+    owners.start(qEnvironmentVariable("RAVELOND_TEST_BINARY_DIR") + QStringLiteral("/clipboard_two_owners"), {});
+    ASSERT_TRUE(owners.waitForStarted());
+    store.setEnabled(true);
+    Pasteboard &pasteboard = Pasteboard::general();
+    // The password manager comes before the list of types is answered, or
+    // before the text is; or not at all.
+    const QList<QByteArray> stages = {"targets", "text", "plain"};
+    constexpr int rounds = 60;
+    for (int round = 0; round < rounds; ++round) {
+        const QByteArray stage = stages.at(round % stages.size());
+        SCOPED_TRACE(round);
+        const qint64 before = pasteboard.changeCount();
+        owners.write(stage + ' ' + QByteArray::number(round) + '\n');
+        ASSERT_TRUE(QTest::qWaitFor([&] { return owners.canReadLine(); }, timeoutMs));
+        ASSERT_EQ(owners.readLine(), "owned " + QByteArray::number(round) + '\n');
+        // The plain copy, then in a staged round the password: each is one change.
+        const qint64 changes = stage == "plain" ? 1 : 2;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                store.poll();
+                return store.lastChangeCount() >= before + changes &&
+                       store.lastChangeCount() == pasteboard.changeCount();
+            },
+            timeoutMs))
+            << "looked at " << store.lastChangeCount() - before << " changes";
+    }
+    QStringList recorded;
+    for (const ClipboardHistoryItem &item : store.items())
+        recorded << item.text;
+    EXPECT_TRUE(recorded.filter(QStringLiteral("secret")).isEmpty()) << recorded.join(u',').toStdString();
+    // Unstaged plain copies still go in, every one of them.
+    EXPECT_EQ(recorded.filter(QStringLiteral("plain")).size(), rounds / stages.size())
+        << recorded.join(u',').toStdString();
+    owners.closeWriteChannel();
+    EXPECT_TRUE(owners.waitForFinished(timeoutMs));
+}

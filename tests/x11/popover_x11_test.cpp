@@ -19,6 +19,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
@@ -28,6 +29,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace std::chrono_literals;
 
@@ -177,6 +180,49 @@ TEST_F(PopoverDesktopTest, AFileDraggedFromAnotherWindowOntoTheOpenPanelIsImport
     EXPECT_EQ(model.results().size(), 1u) << "only the first file";
     EXPECT_TRUE(QTest::qWaitFor([&] { return DesktopTools::clipboardText() == model.latest()->text; }, 20000));
     EXPECT_FALSE(popover().isVisible()) << "the import put the panel away";
+}
+
+TEST_F(PopoverDesktopTest, ADraggedFileWhoseNameIsNotValidTextIsImportedToo)
+{
+    ASSERT_TRUE(launchDocked()) << "never docked";
+    // "café.png" in Latin-1: not valid UTF-8, so only its bytes name it.
+    const QByteArray latin1 = QFile::encodeName(TestEnvironment::root()) + "/caf\xe9.png";
+    ASSERT_EQ(::rename(QFile::encodeName(image(QStringLiteral("written.png"), QStringLiteral("Latin 19"))).constData(),
+                       latin1.constData()),
+              0);
+    const QRect source(60, 300, 320, 240);
+    QProcess files;
+    files.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // QProcess would pass the name as text: a shell passes the bytes.
+    files.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1\" \"$2/caf$(printf '\\351').png\""),
+                 qEnvironmentVariable("RAVELOND_TEST_BINARY_DIR") + QStringLiteral("/drag_source"),
+                 QStringLiteral("%1,%2,%3,%4").arg(source.x()).arg(source.y()).arg(source.width()).arg(source.height()),
+                 TestEnvironment::root()});
+    const auto said = [&](const QByteArray &line) {
+        return QTest::qWaitFor([&] { return files.canReadLine() && files.readLine().trimmed() == line; },
+                               Patience::untilHung);
+    };
+    ASSERT_TRUE(said("ready"));
+    ASSERT_TRUE(openPanel());
+    auto *panel = popover().findChild<MenuBarView *>();
+    ASSERT_NE(panel, nullptr);
+    DesktopTools::xdotool(pointerAt(source.topLeft() + QPoint(60, 40))
+                          << QStringLiteral("mousedown") << QStringLiteral("1"));
+    ASSERT_TRUE(said("dragging"));
+    const QPoint target = popover().frameGeometry().center();
+    DesktopTools::xdotool(pointerAt(target - QPoint(10, 10)));
+    DesktopTools::xdotool(pointerAt(target));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isDropTarget(); }, Patience::untilHung));
+    DesktopTools::xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_TRUE(said("dropped copy"));
+    AppModel &model = delegate->model();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !model.phase().isBusy() && model.phase().kind() != CapturePhase::idle; }, 30000));
+    ASSERT_EQ(model.phase().kind(), CapturePhase::copied) << model.lastError().toStdString();
+    EXPECT_TRUE(model.latest()->text.contains(QStringLiteral("Latin"))) << model.latest()->text.toStdString();
+    files.closeWriteChannel();
+    files.waitForFinished(Patience::untilHung);
 }
 
 TEST_F(PopoverDesktopTest, APlainClickElsewhereEscapeFocusMovingAwayOrARightClickOnTheIconClosesThePanel)

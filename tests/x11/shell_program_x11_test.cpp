@@ -1,5 +1,6 @@
 #include "support/ChildProcesses.h"
 #include "support/DesktopTools.h"
+#include "support/IdleConnections.h"
 #include "support/ImageFixtures.h"
 #include "support/MLXTestRoot.h"
 #include "support/Patience.h"
@@ -21,9 +22,13 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -229,6 +234,16 @@ protected:
             Patience::untilHung);
     }
 
+    // The program has started its local engine's worker (the only child
+    // given a model folder: others, such as an interpreter check, may come
+    // before the program handles signals).
+    bool runsItsLocalWorker()
+    {
+        return run(QStringLiteral("pgrep"), {"-P", QString::number(program.processId()), "-f", "--", "--model-dir"})
+                   .trimmed()
+                   .size() > 0;
+    }
+
     bool clipboardBecomes(const QString &text)
     {
         return QTest::qWaitFor([&] { return DesktopTools::clipboardText().contains(text); }, Patience::untilHung);
@@ -329,16 +344,8 @@ TEST_F(ShellProgramTest, SigtermDuringARecognitionQuitsInOrderAndLeavesNoProcess
     const QString image = QDir(TestEnvironment::root()).filePath("slow.png");
     ASSERT_TRUE(ImageFixtures::text(QStringLiteral("Slow"), 48).save(image));
     start({"--open-image", image});
-    // The recognition is under way once the program has started its worker
-    // (the only child given a model folder: others, such as an interpreter
-    // check, may come before the program handles signals).
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return run(QStringLiteral("pgrep"), {"-P", QString::number(program.processId()), "-f", "--", "--model-dir"})
-                       .trimmed()
-                       .size() > 0;
-        },
-        Patience::untilHung));
+    // The recognition is under way once the program has started its worker.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runsItsLocalWorker(); }, Patience::untilHung));
     ::kill(pid_t(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(Patience::untilHung));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
@@ -347,7 +354,7 @@ TEST_F(ShellProgramTest, SigtermDuringARecognitionQuitsInOrderAndLeavesNoProcess
         << "a worker outlived the program";
 }
 
-TEST_F(ShellProgramTest, TwentyColdLaunchesAtOnceAreEachHandedOverOrFailClearlyAndNoFailedOneIsImported)
+TEST_F(ShellProgramTest, TwentyColdLaunchesAtOnceAreEachReadOrFailClearlyAndNoFailedOneIsImported)
 {
     setting("clipboardHistory", true);
     setting("persistClipboardHistory", true);
@@ -367,7 +374,7 @@ TEST_F(ShellProgramTest, TwentyColdLaunchesAtOnceAreEachHandedOverOrFailClearlyA
     // One launch becomes the instance and keeps running; every other one ends.
     QProcess *instance = nullptr;
     QStringList failed;
-    int handedOver = 0;
+    QStringList handedOver;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return std::count_if(launches.begin(), launches.end(), [](QProcess *launch) {
@@ -383,7 +390,7 @@ TEST_F(ShellProgramTest, TwentyColdLaunchesAtOnceAreEachHandedOverOrFailClearlyA
         }
         const QByteArray said = launch->readAll();
         if (launch->exitCode() == 0) {
-            ++handedOver;
+            handedOver << words[i];
             continue;
         }
         EXPECT_EQ(launch->exitCode(), 1);
@@ -391,11 +398,11 @@ TEST_F(ShellProgramTest, TwentyColdLaunchesAtOnceAreEachHandedOverOrFailClearlyA
         failed << words[i];
     }
     ASSERT_NE(instance, nullptr);
-    EXPECT_EQ(handedOver, words.size() - 1) << "failed: " << failed.join(' ').toStdString();
+    EXPECT_EQ(handedOver.size() + failed.size(), words.size() - 1);
 
-    // What the instance recognised reaches the history (it takes one import at
-    // a time and drops those that come while it is busy); a launch that said
-    // it failed must not be among it.
+    // The instance takes one import at a time; a launch that came while it was
+    // busy said so and failed. What it recognised reaches the history; a
+    // launch that said it failed must not be among it.
     const QString historyPath =
         QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("app.ravelond.Ravelond/clipboard-history.json");
     const auto recorded = [&] {
@@ -408,7 +415,7 @@ TEST_F(ShellProgramTest, TwentyColdLaunchesAtOnceAreEachHandedOverOrFailClearlyA
             return std::any_of(words.begin(), words.end(),
                                [&](const QString &word) { return saved.contains(word.toUtf8()); });
         },
-        30000));
+        Patience::untilHung));
     ::kill(pid_t(instance->processId()), SIGTERM);
     ASSERT_TRUE(instance->waitForFinished(20000));
     for (const QString &word : std::as_const(failed))
@@ -559,4 +566,173 @@ TEST_F(ShellProgramTest, WithoutARuntimeFolderASocketFolderPreparedBySomeoneElse
         EXPECT_TRUE(program.readAllStandardError().contains("runs on its own"));
         ::close(lock);
     }
+}
+
+namespace {
+
+QProcessEnvironment withRuntimeFolder(const QString &folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+    return environment;
+}
+
+// A launch of the program with `environment` that must end by itself; its exit code and what it said.
+std::pair<int, QByteArray> launchToEnd(const QProcessEnvironment &environment, const QStringList &arguments)
+{
+    QProcess launch;
+    launch.setProcessEnvironment(environment);
+    launch.start(ravelondPath(), arguments);
+    if (!launch.waitForFinished(Patience::untilHung)) {
+        launch.kill();
+        launch.waitForFinished(5000);
+        return {-1, "it never ended"};
+    }
+    return {launch.exitCode(), launch.readAllStandardError()};
+}
+
+} // namespace
+
+TEST_F(ShellProgramTest, ALaunchWhoseRuntimeFolderCannotHoldItsLockRunsAsTheOneInstanceAndNeverHangs)
+{
+    const QDir root(TestEnvironment::root());
+    const QString plainFile = root.filePath(QStringLiteral("runtime-file"));
+    ASSERT_TRUE(QFile(plainFile).open(QIODevice::WriteOnly));
+    // A lock file that cannot be opened: a folder has taken its name.
+    const QString lockTaken = root.filePath(QStringLiteral("lock-taken"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(lockTaken).constData(), 0700), 0);
+    ASSERT_EQ(::mkdir(QFile::encodeName(lockTaken + "/app.ravelond.Ravelond.instance.lock").constData(), 0700), 0);
+    struct Case {
+        const char *name;
+        QString folder;
+        bool alone;
+    };
+    QList<Case> cases = {{"a folder gone at logout", root.filePath(QStringLiteral("gone")), false},
+                         {"a regular file", plainFile, false},
+                         {"a lock that cannot be made", lockTaken, true}};
+    if (::geteuid() == 0) {
+        const QString theirs = root.filePath(QStringLiteral("theirs"));
+        ASSERT_EQ(::mkdir(QFile::encodeName(theirs).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+        cases.append({"another user's folder", theirs, false});
+    }
+    const QString first = QDir(TestEnvironment::root()).filePath("first.png");
+    const QString second = QDir(TestEnvironment::root()).filePath("second.png");
+    ASSERT_TRUE(ImageFixtures::text(QStringLiteral("Alpha 31"), 48).save(first));
+    ASSERT_TRUE(ImageFixtures::text(QStringLiteral("Bravo 62"), 48).save(second));
+    for (const Case &example : cases) {
+        SCOPED_TRACE(example.name);
+        run(QStringLiteral("xclip"), {"-selection", "clipboard", "/dev/null"});
+        program.setProcessEnvironment(withRuntimeFolder(example.folder));
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        program.start(ravelondPath(), {"--open-image", first});
+        ASSERT_TRUE(program.waitForStarted(Patience::untilHung));
+        EXPECT_TRUE(clipboardBecomes(QStringLiteral("Alpha 31"))) << "it runs as the instance";
+
+        // The next launch in the same session: handed over, or on its own too.
+        run(QStringLiteral("xclip"), {"-selection", "clipboard", "/dev/null"});
+        QProcess next;
+        next.setProcessEnvironment(withRuntimeFolder(example.folder));
+        next.start(ravelondPath(), {"--open-image", second});
+        EXPECT_TRUE(clipboardBecomes(QStringLiteral("Bravo 62")));
+        if (!example.alone) {
+            EXPECT_TRUE(next.state() == QProcess::NotRunning || next.waitForFinished(Patience::untilHung));
+            EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().constData();
+        }
+        next.kill();
+        next.waitForFinished(5000);
+
+        // Without a display either: it says so and ends.
+        QProcessEnvironment displayless = withRuntimeFolder(example.folder);
+        displayless.remove(QStringLiteral("DISPLAY"));
+        program.kill();
+        program.waitForFinished(5000);
+        const QByteArray said = program.readAllStandardError();
+        EXPECT_EQ(said.contains("runs on its own"), example.alone) << said.constData();
+        const auto [code, saidWithoutDisplay] = launchToEnd(displayless, {});
+        EXPECT_EQ(code, 1);
+        EXPECT_TRUE(saidWithoutDisplay.contains("needs an X11 display")) << saidWithoutDisplay.constData();
+    }
+}
+
+TEST_F(ShellProgramTest, ASharedRuntimeFolderNeverHandsAnImageToAnotherUsersInstance)
+{
+    const QString shared = QDir(TestEnvironment::root()).filePath(QStringLiteral("shared"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(shared).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    // Another user's instance got there first: it holds the lock and listens.
+    QLocalServer impostor;
+    impostor.setSocketOptions(QLocalServer::WorldAccessOption);
+    ASSERT_TRUE(impostor.listen(shared + QStringLiteral("/app.ravelond.Ravelond.instance")));
+    const int lock = ::open(QFile::encodeName(shared + "/app.ravelond.Ravelond.instance.lock").constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    QList<QLocalSocket *> reached;
+    QObject::connect(&impostor, &QLocalServer::newConnection, [&] { reached << impostor.nextPendingConnection(); });
+
+    const QString image = QDir(TestEnvironment::root()).filePath("victim.png");
+    ASSERT_TRUE(ImageFixtures::text(QStringLiteral("Victim 8"), 48).save(image));
+    program.setProcessEnvironment(withRuntimeFolder(shared));
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(ravelondPath(), {});
+    ASSERT_TRUE(program.waitForStarted(Patience::untilHung));
+    // Its tray icon is up: it started, and as the instance (nobody else would answer our launch).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return viewableOfClass(xcb_setup_roots_iterator(xcb_get_setup(x11())).data->root, "ravelond"); },
+        Patience::untilHung));
+    const auto [code, said] = launchToEnd(withRuntimeFolder(shared), {"--open-image", image});
+    EXPECT_EQ(code, 0) << said.constData();
+    EXPECT_TRUE(clipboardBecomes(QStringLiteral("Victim 8"))) << "our own instance read it";
+    EXPECT_TRUE(reached.isEmpty()) << "the other user's socket was reached";
+    EXPECT_FALSE(impostor.hasPendingConnections());
+    ::close(lock);
+}
+
+TEST_F(ShellProgramTest, ARemovedSocketAndLockAreMadeAgainAndTheNextLaunchIsHandedOver)
+{
+    start();
+    ASSERT_TRUE(instanceListens());
+    const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/app.ravelond.Ravelond.instance");
+    ASSERT_TRUE(QFile::remove(socket));
+    ASSERT_TRUE(QFile::remove(socket + QStringLiteral(".lock")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFile::exists(socket) && QFile::exists(socket + ".lock"); }, Patience::untilHung));
+    const QString image = QDir(TestEnvironment::root()).filePath("again.png");
+    ASSERT_TRUE(ImageFixtures::text(QStringLiteral("Again 4"), 48).save(image));
+    int exitCode = -1;
+    const QByteArray said = run(ravelondPath(), {"--open-image", image}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << said.constData() << " (a second instance, or a failed hand-over)";
+    EXPECT_TRUE(clipboardBecomes(QStringLiteral("Again 4")));
+}
+
+TEST_F(ShellProgramTest, AnImageHandedOverWhileAnotherIsReadIsRefusedAloudNeverDroppedInSilence)
+{
+    MLXTestRoot root;
+    root.installFakeWorker(QStringLiteral("silent"));
+    setting("engine", "mlx");
+    const QString slow = QDir(TestEnvironment::root()).filePath("slow.png");
+    const QString second = QDir(TestEnvironment::root()).filePath("second.png");
+    ASSERT_TRUE(ImageFixtures::text(QStringLiteral("Slow"), 48).save(slow));
+    ASSERT_TRUE(ImageFixtures::text(QStringLiteral("Second"), 48).save(second));
+    start({"--open-image", slow});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runsItsLocalWorker(); }, Patience::untilHung));
+    const auto [code, said] = launchToEnd(QProcessEnvironment::systemEnvironment(), {"--open-image", second});
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(said.contains("busy")) << said.constData();
+}
+
+TEST_F(ShellProgramTest, ALaunchIsHandedOverThroughAFloodOfIdleConnections)
+{
+    ASSERT_TRUE(IdleConnections::allowOpenFiles(3200));
+    start();
+    ASSERT_TRUE(instanceListens());
+    const IdleConnections idle(
+        qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/app.ravelond.Ravelond.instance"), 1500);
+    EXPECT_EQ(idle.size(), 1500);
+    const QString image = QDir(TestEnvironment::root()).filePath("flood.png");
+    ASSERT_TRUE(ImageFixtures::text(QStringLiteral("Flood 15"), 48).save(image));
+    const auto [code, said] = launchToEnd(QProcessEnvironment::systemEnvironment(), {"--open-image", image});
+    EXPECT_EQ(code, 0) << said.constData();
+    EXPECT_TRUE(clipboardBecomes(QStringLiteral("Flood 15")));
 }
