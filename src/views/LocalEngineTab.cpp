@@ -10,6 +10,7 @@
 #include "support/design/Divider.h"
 #include "support/design/PrivacyFootnote.h"
 #include "support/design/ReturnActivation.h"
+#include "support/design/SegmentButton.h"
 #include "support/design/StatusDot.h"
 #include "support/design/Surface.h"
 #include "support/design/SymbolImage.h"
@@ -199,9 +200,8 @@ QWidget *LocalEngineTab::makeOutputPicker()
     tasks_ = new QButtonGroup(taskPicker_);
     const QList<MLXTask> tasks = MLXTask::allCases();
     for (qsizetype index = 0; index < tasks.size(); ++index) {
-        auto *segment = new QPushButton(tasks[index].title());
+        auto *segment = new SegmentButton(tasks[index].title());
         segment->setObjectName(QStringLiteral("mlxTask-") + tasks[index].rawValue());
-        segment->setCheckable(true);
         ReturnActivation::install(*segment);
         tasks_->addButton(segment, int(index));
         segments->addWidget(segment);

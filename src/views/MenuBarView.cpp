@@ -107,7 +107,7 @@ MenuBarView::MenuBarView(AppModel &model, Preferences &settings, MLXSetup &mlxSe
                          QWidget *parent)
     : QWidget(parent), model_(model), settings_(settings), mlxSetup_(mlxSetup), history_(history),
       capture_(new CaptureButton(QString(), this)), chips_(new EngineChips(this)),
-      conflictLine_(new ClampedLabel(DesignTokens::font(DesignTokens::FontRole::caption), Ink::orange, this)),
+      conflictLine_(new ClampedLabel(DesignTokens::font(DesignTokens::FontRole::caption), Ink::warningText, this)),
       card_(new CapturesCard(this)), dropZone_(new DropZone(this)), historyButton_(new HistoryButton(this))
 {
     setObjectName(QStringLiteral("menuBarPanel"));
