@@ -127,6 +127,9 @@ TEST_F(WindowControllerTest, AQuickRecognitionShowsOnlyItsOutcomeAndASlowOneItsP
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return windows.feedbackPanel()->geometry() == target(false); }, Patience::untilHung));
     EXPECT_EQ(windows.feedbackPanel()->windowTitle(), QStringLiteral("Ravelond feedback"));
+    EXPECT_EQ(windows.feedbackPanel()->windowType(), Qt::Window)
+        << "a normal window, which Alt+Tab offers; a tool window it leaves out";
+    EXPECT_TRUE(windows.feedbackPanel()->testAttribute(Qt::WA_ShowWithoutActivating)) << "never takes the focus itself";
 
     windows.hideFeedback(true);
     EXPECT_EQ(windows.feedbackPanel(), nullptr);
