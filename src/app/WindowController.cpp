@@ -23,7 +23,7 @@ const QString WindowController::resultTitle = QStringLiteral("Ravelond — Captu
 const QString WindowController::historyTitle = QStringLiteral("Ravelond — Clipboard History");
 
 WindowController::WindowController(Announcer *announcer, AccessibilityPreferences *accessibility, QObject *parent)
-    : QObject(parent), feedback_(announcer, accessibility)
+    : QObject(parent), announcer_(announcer), feedback_(announcer, accessibility)
 {
 }
 
@@ -94,8 +94,12 @@ void WindowController::bringForward()
 
 void WindowController::showWelcome(AppModel &model)
 {
-    if (!welcome_)
+    if (!welcome_) {
         welcome_ = makeWindow(welcomeTitle, welcomeSize, new WelcomeView(model, model.settings()), false);
+        // A dialog to a screen reader, which then speaks its text when it
+        // opens; a frame gets only its title and the focused button read.
+        DesignAccessibility::setWindowKind(*welcome_, DesignAccessibility::WindowKind::dialog);
+    }
     show(welcome_);
 }
 
@@ -109,8 +113,9 @@ void WindowController::showPreferences(AppModel &model)
 void WindowController::preparePreferences(AppModel &model)
 {
     if (!preferences_) {
-        preferences_ = makeWindow(preferencesTitle, preferencesSize,
-                                  new PreferencesView(model, model.settings(), model.mlxSetup()), false);
+        auto *view = new PreferencesView(model, model.settings(), model.mlxSetup());
+        view->setAnnouncer(announcer_);
+        preferences_ = makeWindow(preferencesTitle, preferencesSize, view, false);
         DesignAccessibility::setWindowKind(*preferences_, DesignAccessibility::WindowKind::dialog);
     }
 }
@@ -123,8 +128,11 @@ void WindowController::showHistory(AppModel &model)
 
 void WindowController::prepareHistory(AppModel &model)
 {
-    if (!history_)
-        history_ = makeWindow(historyTitle, historySize, new HistoryView(model, model.history()), true);
+    if (!history_) {
+        auto *view = new HistoryView(model, model.history());
+        view->setAnnouncer(announcer_);
+        history_ = makeWindow(historyTitle, historySize, view, true);
+    }
 }
 
 void WindowController::showResult(const CaptureResult &result, AppModel &model)

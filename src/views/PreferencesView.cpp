@@ -15,6 +15,7 @@
 #include "views/SettingsControls.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QShowEvent>
@@ -48,6 +49,9 @@ PreferencesView::PreferencesView(AppModel &model, Preferences &settings, MLXSetu
     tabs_->tabBar()->setTabData(0, generalSymbol);
     tabs_->tabBar()->setTabData(1, localEngineSymbol);
     paintTabIcons();
+    general_->setAccessibleName(QStringLiteral("General"));
+    localEngine_->setAccessibleName(QStringLiteral("Local MLX"));
+    tabs_->tabBar()->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -120,6 +124,22 @@ void PreferencesView::paintTabIcons()
     const QColor ink = palette().color(QPalette::WindowText);
     for (int index = 0; index < tabs_->count(); ++index)
         tabs_->setTabIcon(index, SymbolLibrary::icon(tabs_->tabBar()->tabData(index).toString(), tabIconSide, ink));
+}
+
+void PreferencesView::setAnnouncer(Announcer *announcer)
+{
+    general_->setAnnouncer(announcer);
+}
+
+bool PreferencesView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The tab bar is the first stop when the window opens: it gets its focus
+    // ring then too, not only after a first Tab, or a keyboard user opening
+    // the settings sees no focus anywhere. A click on a tab never focuses it.
+    if (watched == tabs_->tabBar() && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason)
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    return QWidget::eventFilter(watched, event);
 }
 
 bool PreferencesView::focusNextPrevChild(bool next)

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class Announcer;
 class AppModel;
 class GeneralSettingsTab;
 class LocalEngineTab;
@@ -26,6 +27,8 @@ public:
     // Lists the languages now, off the GUI thread, ahead of the first showing
     // (the idle warm-up), which then finds the picker filled.
     void prepareLanguages();
+    // Speaks the settings' changes a reader would not (not owned; may be null).
+    void setAnnouncer(Announcer *announcer);
 
 Q_SIGNALS:
     // The language picker shows a fresh listing.
@@ -36,6 +39,7 @@ protected:
     void changeEvent(QEvent *event) override;
     // Tab follows the order on screen.
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeHeader();
