@@ -517,6 +517,9 @@ TEST_F(PreferencesViewTest, APickerReadsItsChoiceAndAKeyboardChangeIsSpoken)
     EXPECT_EQ(element->textInterface()->text(0, -1), shortcut.currentText());
     EXPECT_EQ(element->textInterface()->characterCount(), shortcut.currentText().size());
     ASSERT_EQ(element->childCount(), 1) << "the list of options";
+    ASSERT_NE(element->actionInterface(), nullptr);
+    EXPECT_TRUE(element->actionInterface()->actionNames().contains(QAccessibleActionInterface::setFocusAction()))
+        << "a reader can give it the focus";
 
     const QString before = shortcut.currentText();
     QTest::keyClick(&shortcut, Qt::Key_Down);

@@ -75,13 +75,16 @@ int ComboBoxAccessible::indexOfChild(const QAccessibleInterface *child) const
 
 QStringList ComboBoxAccessible::actionNames() const
 {
-    return {showMenuAction(), pressAction()};
+    // The widget's own (taking the focus, which a reader's grab asks for) and the list's.
+    return QAccessibleWidget::actionNames() << showMenuAction() << pressAction();
 }
 
 void ComboBoxAccessible::doAction(const QString &actionName)
 {
     if (actionName == showMenuAction() || actionName == pressAction())
         comboBox()->showPopup();
+    else
+        QAccessibleWidget::doAction(actionName);
 }
 
 void ComboBoxAccessible::selection(int, int *startOffset, int *endOffset) const
