@@ -5,6 +5,7 @@
 #include "stores/AppModel.h"
 #include "stores/Preferences.h"
 #include "support/design/ClampedLabel.h"
+#include "support/design/DesignAccessibility.h"
 #include "support/design/DesignPalette.h"
 #include "support/design/DesignTokens.h"
 #include "support/design/LayoutOrder.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QShowEvent>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -49,6 +51,11 @@ PreferencesView::PreferencesView(AppModel &model, Preferences &settings, MLXSetu
     tabs_->tabBar()->setTabData(0, generalSymbol);
     tabs_->tabBar()->setTabData(1, localEngineSymbol);
     paintTabIcons();
+    // The tab widget's stack of pages is a "layered pane" to readers, which
+    // speak one (nameless) each time the focus enters a page: a plain group,
+    // it is layout they pass over.
+    if (auto *pages = tabs_->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        DesignAccessibility::markAsGroup(*pages);
     general_->setAccessibleName(QStringLiteral("General"));
     localEngine_->setAccessibleName(QStringLiteral("Local MLX"));
     tabs_->tabBar()->installEventFilter(this);

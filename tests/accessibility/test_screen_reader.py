@@ -349,6 +349,8 @@ class ScreenReaderTest(unittest.TestCase):
             for each in seen:
                 self.assertTrue(each.name, "an unnamed Tab stop, a %s, on %s" % (each.getRoleName(), page))
                 self.assertNotIn(each.getRoleName(), ("layered pane", "scroll pane", "filler", "panel"), page)
+        # A reader speaks the layered panes the focus enters, named or not.
+        self.assertIsNone(reader.find(settings, lambda each: each.getRoleName() == "layered pane"))
 
     def test_2cb_a_picker_reads_its_value_and_a_change_is_spoken(self):
         settings = self.window("Ravelond Settings")
