@@ -5,6 +5,7 @@
 #include "stores/AppModel.h"
 #include "stores/Preferences.h"
 #include "support/design/ClampedLabel.h"
+#include "support/design/FollowWhileShown.h"
 #include "support/design/ReturnActivation.h"
 #include "support/design/SymbolLabel.h"
 #include "views/SettingsControls.h"
@@ -55,7 +56,8 @@ GeneralSettingsTab::GeneralSettingsTab(AppModel &model, Preferences &settings, Q
     layout->addStretch(1);
     SettingsControls::scroll(*this, form);
 
-    connect(&model_, &AppModel::phaseChanged, this, &GeneralSettingsTab::followBusy);
+    auto *busy = new FollowWhileShown(*this, [this] { followBusy(); });
+    connect(&model_, &AppModel::phaseChanged, busy, &FollowWhileShown::changed);
     connect(&model_, &AppModel::shortcutConflictChanged, this, &GeneralSettingsTab::followConflict);
     connect(&model_, &AppModel::permissionGrantedChanged, this, &GeneralSettingsTab::followPermission);
     connect(&settings_, &Preferences::clipboardHistoryChanged, this, &GeneralSettingsTab::followHistory);

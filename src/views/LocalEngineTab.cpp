@@ -8,6 +8,7 @@
 #include "support/design/DesignEnvironment.h"
 #include "support/design/DesignTokens.h"
 #include "support/design/Divider.h"
+#include "support/design/FollowWhileShown.h"
 #include "support/design/PrivacyFootnote.h"
 #include "support/design/ReturnActivation.h"
 #include "support/design/SegmentButton.h"
@@ -91,7 +92,8 @@ LocalEngineTab::LocalEngineTab(AppModel &model, Preferences &settings, MLXSetup 
     connect(&setup_, &MLXSetup::isInstallingChanged, this, &LocalEngineTab::followSetup);
     connect(&setup_, &MLXSetup::statusChanged, this, &LocalEngineTab::followSetup);
     connect(&setup_, &MLXSetup::pythonPathChanged, this, &LocalEngineTab::followPythonPath);
-    connect(&model_, &AppModel::phaseChanged, this, &LocalEngineTab::followSetup);
+    auto *busy = new FollowWhileShown(*this, [this] { followSetup(); });
+    connect(&model_, &AppModel::phaseChanged, busy, &FollowWhileShown::changed);
     connect(&settings_, &Preferences::mlxTaskChanged, this, &LocalEngineTab::followTask);
     followSetup();
     followPythonPath(setup_.pythonPath());

@@ -11,6 +11,7 @@
 #include "support/design/DesignPalette.h"
 #include "support/design/DesignTokens.h"
 #include "support/design/Divider.h"
+#include "support/design/FollowWhileShown.h"
 #include "support/design/LayoutOrder.h"
 #include "support/design/PlainButton.h"
 #include "support/design/PrivacyFootnote.h"
@@ -289,7 +290,8 @@ QWidget *MenuBarView::makeFooter()
 
 void MenuBarView::connectModel()
 {
-    connect(&model_, &AppModel::phaseChanged, this, &MenuBarView::followPhase);
+    auto *phase = new FollowWhileShown(*this, [this] { followPhase(); });
+    connect(&model_, &AppModel::phaseChanged, phase, &FollowWhileShown::changed);
     connect(&model_, &AppModel::resultsChanged, this, &MenuBarView::followResults);
     connect(&model_, &AppModel::shortcutConflictChanged, this, &MenuBarView::followShortcut);
     connect(&settings_, &Preferences::engineChanged, this, [this] { followEngine(true); });

@@ -7,6 +7,7 @@
 #include "support/design/DesignAccessibility.h"
 #include "support/design/DesignEnvironment.h"
 #include "support/design/DesignTokens.h"
+#include "support/design/FollowWhileShown.h"
 #include "support/design/LayoutOrder.h"
 #include "support/design/PlainButton.h"
 #include "support/design/PrivacyFootnote.h"
@@ -253,7 +254,8 @@ WelcomeView::WelcomeView(AppModel &model, Preferences &settings, QWidget *parent
     content_->setGraphicsEffect(opacity);
 
     connect(&model_, &AppModel::permissionGrantedChanged, this, &WelcomeView::followPermission);
-    connect(&model_, &AppModel::phaseChanged, this, &WelcomeView::followPhase);
+    auto *busy = new FollowWhileShown(*this, [this] { followPhase(); });
+    connect(&model_, &AppModel::phaseChanged, busy, &FollowWhileShown::changed);
     connect(&settings_, &Preferences::shortcutChanged, this, &WelcomeView::followShortcut);
     followPermission();
     followPhase();

@@ -257,10 +257,23 @@ TEST_F(PreferencesViewTest, WhileBusyOnlyWhatChangesTheNextRecognitionIsLockedOu
             fixture->model().cancel();
             ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture->model().phase().isBusy(); }, Patience::untilHung));
         }
-        for (const QString &name : lockedOut)
-            EXPECT_EQ(named(name).isEnabled(), !busy) << name.toStdString() << (busy ? " while busy" : " after");
-        for (const QString &name : usable)
-            EXPECT_TRUE(named(name).isEnabled()) << name.toStdString() << (busy ? " while busy" : " after");
+        // A page hidden behind the other follows when it shows.
+        auto &tabs = named<QTabWidget>(QStringLiteral("tabs"));
+        for (const int page : {0, 1}) {
+            tabs.setCurrentIndex(page);
+            const char *when = busy ? " while busy" : " after";
+            for (const QString &name : lockedOut) {
+                if (named(name).isVisible()) {
+                    EXPECT_EQ(named(name).isEnabled(), !busy) << name.toStdString() << when;
+                }
+            }
+            for (const QString &name : usable) {
+                if (named(name).isVisible()) {
+                    EXPECT_TRUE(named(name).isEnabled()) << name.toStdString() << when;
+                }
+            }
+        }
+        tabs.setCurrentIndex(0);
     }
 }
 
