@@ -8,7 +8,10 @@
 const QString FeedbackPanel::title = QStringLiteral("Ravelond feedback");
 
 FeedbackPanel::FeedbackPanel(QWidget *content)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), content_(content)
+    // A normal window, not a tool window: window managers leave tool windows
+    // out of Alt+Tab, the one way a keyboard user reaches a card that never
+    // takes the focus by itself.
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), content_(content)
 {
     setObjectName(QStringLiteral("feedbackPanel"));
     setWindowTitle(title);
@@ -32,6 +35,6 @@ void FeedbackPanel::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!hinted_) {
         hinted_ = true;
-        X11WindowHints::floatOnEveryDesktop(windowHandle());
+        X11WindowHints::showOnEveryDesktop(windowHandle());
     }
 }

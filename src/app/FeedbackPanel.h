@@ -3,9 +3,9 @@
 #include <QWidget>
 
 // The small floating window that hosts the feedback card: frameless, above
-// other windows, on every desktop, out of the taskbar, and shown without
-// taking the focus from the application in front (a click on one of its
-// controls may still give it the focus).
+// other windows, on every desktop, and shown without taking the focus from the
+// application in front. A click on one of its controls, or Alt+Tab, gives it
+// the focus; Tab then walks its buttons and Escape dismisses it.
 class FeedbackPanel final : public QWidget {
     Q_OBJECT
 public:

@@ -132,12 +132,15 @@ void FeedbackPanelPresenter::present(AppModel &model)
 void FeedbackPanelPresenter::hide(bool immediate)
 {
     grace_.stop();
+    const bool reportedProgress = lastAnnouncedPhase_ && lastAnnouncedPhase_->kind() == CapturePhase::recognizing;
     lastAnnouncedPhase_.reset();
     const quint64 dismissal = ++presentationID_;
     if (!panel_)
         return;
-    // What the panel announced leaves with it.
-    if (announcer_)
+    // Progress no longer holds once the panel is gone. An outcome (copied,
+    // cancelled, failed) still does: withdrawn with the panel, a copy followed
+    // at once by the next capture would never reach a reader still catching up.
+    if (announcer_ && reportedProgress)
         announcer_->withdraw(QCoreApplication::instance());
     stopAnimation();
     if (immediate) {

@@ -1,5 +1,6 @@
 #include "app/StatusBarController.h"
 
+#include "platform/StatusNotifierTray.h"
 #include "platform/X11Connection.h"
 #include "platform/X11PointerButtons.h"
 #include "platform/X11WindowHints.h"
@@ -98,6 +99,7 @@ StatusBarController::StatusBarController(AppModel &model, QObject *parent)
         std::fputs(qPrintable(noTrayNotice), stderr);
     item_->show();
     X11Connection::flush();
+    exportMenu();
 
     popover_->setObjectName(QStringLiteral("statusPopover"));
     popover_->setWindowTitle(QStringLiteral("Ravelond"));
@@ -120,6 +122,7 @@ StatusBarController::StatusBarController(AppModel &model, QObject *parent)
 StatusBarController::~StatusBarController()
 {
     delete popover_;
+    delete exportedMenu_;
     delete menu_;
 }
 
@@ -134,6 +137,20 @@ void StatusBarController::buildMenu()
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     // Decided when the menu opens and kept while it is open.
     connect(menu_, &QMenu::aboutToShow, this, [this] { captureAction_->setEnabled(!model_.phase().isBusy()); });
+}
+
+void StatusBarController::exportMenu()
+{
+    // An XEmbed tray would pop a context menu up by itself at every right
+    // click, beside the one we place: only a StatusNotifierItem gets one.
+    if (!StatusNotifierTray::exports(*item_))
+        return;
+    // The same entries, in a menu of its own: the tray turns it into a D-Bus
+    // menu, which the one we pop up ourselves must not become.
+    exportedMenu_ = new QMenu();
+    exportedMenu_->addActions(menu_->actions());
+    connect(exportedMenu_, &QMenu::aboutToShow, this, [this] { captureAction_->setEnabled(!model_.phase().isBusy()); });
+    item_->setContextMenu(exportedMenu_);
 }
 
 void StatusBarController::follow(const CapturePhase &phase)

@@ -44,6 +44,8 @@ public:
     QSystemTrayIcon &item() const { return *item_; }
     QWidget *popover() const { return popover_; }
     QMenu *menu() const { return menu_; }
+    // The menu a StatusNotifierItem host shows; none on an XEmbed tray.
+    QMenu *exportedMenu() const { return exportedMenu_; }
     QAction *captureAction() const { return captureAction_; }
 
     // Where the popover's top-left corner goes: below the icon, centred on
@@ -64,6 +66,8 @@ private:
     void activated();
     void follow(const CapturePhase &phase);
     void buildMenu();
+    // Hands the menu's entries to a StatusNotifierItem host, when the icon is one.
+    void exportMenu();
     void place();
     QPoint besideIcon(QSize size) const;
     bool pointerOnIconOrPopover() const;
@@ -73,6 +77,7 @@ private:
     QSystemTrayIcon *item_;
     QWidget *popover_;
     QMenu *menu_ = nullptr;
+    QMenu *exportedMenu_ = nullptr;
     QAction *captureAction_ = nullptr;
     QWidget *panel_ = nullptr;
     X11PointerButtons *buttons_;

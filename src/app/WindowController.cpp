@@ -24,7 +24,7 @@ const QString WindowController::resultTitle = QStringLiteral("Ravelond — Captu
 const QString WindowController::historyTitle = QStringLiteral("Ravelond — Clipboard History");
 
 WindowController::WindowController(Announcer *announcer, AccessibilityPreferences *accessibility, QObject *parent)
-    : QObject(parent), feedback_(announcer, accessibility)
+    : QObject(parent), announcer_(announcer), feedback_(announcer, accessibility)
 {
 }
 
@@ -93,8 +93,12 @@ void WindowController::bringForward()
 
 void WindowController::showWelcome(AppModel &model)
 {
-    if (!welcome_)
+    if (!welcome_) {
         welcome_ = makeWindow(welcomeTitle, welcomeSize, new WelcomeView(model, model.settings()), false);
+        // A dialog to a screen reader, which then speaks its text when it
+        // opens; a frame gets only its title and the focused button read.
+        DesignAccessibility::setWindowKind(*welcome_, DesignAccessibility::WindowKind::dialog);
+    }
     show(welcome_);
 }
 
@@ -109,6 +113,7 @@ void WindowController::preparePreferences(AppModel &model)
 {
     if (!preferences_) {
         preferencesView_ = new PreferencesView(model, model.settings(), model.mlxSetup());
+        preferencesView_->setAnnouncer(announcer_);
         preferences_ = makeWindow(preferencesTitle, preferencesSize, preferencesView_, false);
         DesignAccessibility::setWindowKind(*preferences_, DesignAccessibility::WindowKind::dialog);
     }
@@ -124,6 +129,7 @@ void WindowController::prepareHistory(AppModel &model)
 {
     if (!history_) {
         historyView_ = new HistoryView(model, model.history());
+        historyView_->setAnnouncer(announcer_);
         history_ = makeWindow(historyTitle, historySize, historyView_, true);
     }
 }

@@ -107,5 +107,6 @@ private:
     QList<QPointer<QWidget>> keptResults_;
     // Result windows that were on screen when an operation hid them.
     QList<QPointer<QWidget>> hiddenForCapture_;
+    Announcer *announcer_;
     FeedbackPanelPresenter feedback_;
 };

@@ -120,13 +120,9 @@ QStringList eventNames(const QDBusMessage &reply)
 
 } // namespace
 
-AccessibilityAnnouncer::AccessibilityAnnouncer()
-{
-    notification_.setObjectName(QStringLiteral("announcement"));
-    notificationLabel_.setObjectName(QStringLiteral("announcementText"));
-    QAccessible::registerAccessibleInterface(new NotificationAccessible(&notification_, &notificationLabel_));
-    QAccessible::registerAccessibleInterface(new NotificationLabelAccessible(&notificationLabel_, &notification_));
-}
+AccessibilityAnnouncer::AccessibilityAnnouncer() = default;
+
+AccessibilityAnnouncer::~AccessibilityAnnouncer() = default;
 
 int AccessibilityAnnouncer::politeness(Priority priority)
 {
@@ -156,16 +152,15 @@ void AccessibilityAnnouncer::announce(QObject *source, const QString &text, Prio
     const QString path = pathOf(source);
     const int level = politeness(priority);
     QPointer<QObject> from(source);
-    const quint64 asked = ++lastAsked_;
-    awaited_.append({asked, from});
+    const quint64 asked = pending_.await(source);
     const QDBusMessage ask = QDBusMessage::createMethodCall(registryService, registryPath, registryService,
                                                             QStringLiteral("GetRegisteredEvents"));
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask), &notification_);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &notification_,
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask), &elements_);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &elements_,
                      [this, watcher, asked, path, level, text, from] {
                          watcher->deleteLater();
                          // Withdrawn while the registry was being asked: it no longer holds.
-                         if (!stopAwaiting(asked))
+                         if (!pending_.redeem(asked))
                              return;
                          const QDBusConnection connection(busConnectionName);
                          if (coversAnnouncements(eventNames(watcher->reply())))
@@ -193,14 +188,26 @@ void AccessibilityAnnouncer::announceOnBus(const QDBusConnection &bus, const QSt
 void AccessibilityAnnouncer::showNotification(QObject *source, const QString &text)
 {
     hideNotification();
+    // Every announcement is an element of its own. One element shown again
+    // with new words would reach a reader as the same object shown twice, and
+    // a reader drops an event that a later one of the same kind from the same
+    // object obsoletes, or one from an object it has seen destroyed: the
+    // second of two outcomes in quick succession would go unheard.
+    auto *element = new QObject(&elements_);
+    element->setObjectName(QStringLiteral("announcement"));
+    element->setProperty(textProperty, text);
+    auto *label = new QObject(element);
+    label->setObjectName(QStringLiteral("announcementText"));
+    QAccessible::registerAccessibleInterface(new NotificationAccessible(element, label));
+    QAccessible::registerAccessibleInterface(new NotificationLabelAccessible(label, element));
+    notification_ = element;
     notifiedSource_ = source;
-    notification_.setProperty(textProperty, text);
-    ApplicationAccessible::addElement(&notification_);
-    for (QObject *element : {&notification_, &notificationLabel_}) {
-        QAccessibleEvent named(element, QAccessible::NameChanged);
+    ApplicationAccessible::addElement(element);
+    for (QObject *each : {element, label}) {
+        QAccessibleEvent named(each, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&named);
     }
-    QAccessibleEvent shown(&notification_, QAccessible::ObjectShow);
+    QAccessibleEvent shown(element, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
 }
 
@@ -208,27 +215,25 @@ void AccessibilityAnnouncer::withdraw(QObject *source)
 {
     if (!source)
         return;
-    awaited_.removeIf([source](const Awaited &each) { return each.source == source; });
+    pending_.withdraw(source);
     if (source == notifiedSource_)
         hideNotification();
-}
-
-bool AccessibilityAnnouncer::stopAwaiting(quint64 asked)
-{
-    return awaited_.removeIf([asked](const Awaited &each) { return each.asked == asked; }) > 0;
 }
 
 void AccessibilityAnnouncer::hideNotification()
 {
     notifiedSource_ = nullptr;
-    if (notification_.property(textProperty).toString().isEmpty())
+    QObject *element = notification_;
+    if (!element)
         return;
+    notification_ = nullptr;
     // Leaves the application's children without a showing change: some
     // readers speak a notification on any change of its showing state.
     if (QAccessible::isActive()) {
-        QAccessibleEvent removed(&notification_, QAccessible::ObjectDestroyed);
+        QAccessibleEvent removed(element, QAccessible::ObjectDestroyed);
         QAccessible::updateAccessibility(&removed);
     }
-    notification_.setProperty(textProperty, QString());
-    ApplicationAccessible::removeElement(&notification_);
+    ApplicationAccessible::removeElement(element);
+    // A reader may still be asking about it: it goes once those calls are served.
+    element->deleteLater();
 }

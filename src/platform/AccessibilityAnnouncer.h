@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Announcer.h"
+#include "platform/PendingAnnouncements.h"
 
 #include <QList>
 #include <QObject>
@@ -17,7 +18,8 @@ class QDBusConnection;
 // element. One that does not (Orca 43, Debian 12's) is shown a notification
 // instead: an element with the notification role, whose name is the text and
 // which holds the text as a label too, comes on show among the application's
-// children, as a desktop notification does. Which of the two is asked of the
+// children, as a desktop notification does; a new element for each
+// announcement, which replaces the one before. Which of the two is asked of the
 // registry each time, so a reader never hears the same announcement twice; an
 // announcement withdrawn before the registry answers is not made at all.
 // Nothing happens when no assistive technology is listening.
@@ -34,26 +36,20 @@ public:
     // covers the announcement event.
     static bool coversAnnouncements(const QStringList &eventNames);
 
-    // The notification element, for tests; its accessible name is the text.
-    QObject &notification() { return notification_; }
+    ~AccessibilityAnnouncer() override;
+
+    // Shows `text` as a new notification element at once, in place of the
+    // one on show: what a reader that does not listen for announcements gets.
+    void showNotification(QObject *source, const QString &text);
+    // The notification element on show, if any; its accessible name is the text.
+    QObject *notification() const { return notification_; }
 
 private:
     void announceOnBus(const QDBusConnection &bus, const QString &path, const QString &text, int politeness);
-    void showNotification(QObject *source, const QString &text);
     void hideNotification();
-    // Whether the announcement `asked` was still awaiting the registry's
-    // answer (it was not withdrawn meanwhile); it no longer is.
-    bool stopAwaiting(quint64 asked);
 
-    // An announcement waiting for the registry to say who listens.
-    struct Awaited {
-        quint64 asked;
-        QPointer<QObject> source;
-    };
-
-    QObject notification_;
-    QObject notificationLabel_;
+    QObject elements_;
+    QPointer<QObject> notification_;
     QPointer<QObject> notifiedSource_;
-    QList<Awaited> awaited_;
-    quint64 lastAsked_ = 0;
+    PendingAnnouncements pending_;
 };

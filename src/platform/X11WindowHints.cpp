@@ -19,7 +19,9 @@ void sendToRoot(xcb_window_t window, xcb_atom_t type, quint32 first, quint32 sec
 
 } // namespace
 
-void X11WindowHints::floatOnEveryDesktop(QWindow *window)
+namespace {
+
+void onEveryDesktop(QWindow *window, bool listed)
 {
     xcb_connection_t *connection = X11Connection::connection();
     if (!connection || !window)
@@ -34,10 +36,26 @@ void X11WindowHints::floatOnEveryDesktop(QWindow *window)
     // Read by the window manager when the window is mapped...
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
     const xcb_atom_t states[] = {sticky, skipTaskbar, skipPager};
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 3, states);
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, listed ? 1 : 3, states);
     // ...and asked for again, which a window manager honours once it is mapped.
     sendToRoot(id, desktop, allDesktops, 1);
-    sendToRoot(id, state, stateAdd, sticky, skipTaskbar);
-    sendToRoot(id, state, stateAdd, skipPager);
+    if (listed) {
+        sendToRoot(id, state, stateAdd, sticky);
+    } else {
+        sendToRoot(id, state, stateAdd, sticky, skipTaskbar);
+        sendToRoot(id, state, stateAdd, skipPager);
+    }
     xcb_flush(connection);
+}
+
+} // namespace
+
+void X11WindowHints::floatOnEveryDesktop(QWindow *window)
+{
+    onEveryDesktop(window, false);
+}
+
+void X11WindowHints::showOnEveryDesktop(QWindow *window)
+{
+    onEveryDesktop(window, true);
 }

@@ -1,9 +1,11 @@
 #include "views/GeneralSettingsTab.h"
 
 #include "models/RecognitionLanguageName.h"
+#include "platform/Announcer.h"
 #include "stores/AppModel.h"
 #include "stores/Preferences.h"
 #include "support/design/ClampedLabel.h"
+#include "support/design/FollowWhileShown.h"
 #include "support/design/ReturnActivation.h"
 #include "support/design/SymbolLabel.h"
 #include "views/SettingsControls.h"
@@ -54,7 +56,8 @@ GeneralSettingsTab::GeneralSettingsTab(AppModel &model, Preferences &settings, Q
     layout->addStretch(1);
     SettingsControls::scroll(*this, form);
 
-    connect(&model_, &AppModel::phaseChanged, this, &GeneralSettingsTab::followBusy);
+    auto *busy = new FollowWhileShown(*this, [this] { followBusy(); });
+    connect(&model_, &AppModel::phaseChanged, busy, &FollowWhileShown::changed);
     connect(&model_, &AppModel::shortcutConflictChanged, this, &GeneralSettingsTab::followConflict);
     connect(&model_, &AppModel::permissionGrantedChanged, this, &GeneralSettingsTab::followPermission);
     connect(&settings_, &Preferences::clipboardHistoryChanged, this, &GeneralSettingsTab::followHistory);
@@ -62,6 +65,12 @@ GeneralSettingsTab::GeneralSettingsTab(AppModel &model, Preferences &settings, Q
     followConflict();
     followHistory();
     followPermission();
+}
+
+void GeneralSettingsTab::announceChoice(QComboBox &picker)
+{
+    if (announcer_)
+        announcer_->announce(&picker, picker.currentText(), Announcer::low);
 }
 
 QComboBox *GeneralSettingsTab::makePicker(const QString &name, const QString &label)
@@ -111,9 +120,10 @@ void GeneralSettingsTab::bindOptions(QComboBox &picker, const QList<Option> &opt
         picker.addItem((option.*text)(), option.rawValue());
     SettingsControls::select(picker, (settings_.*get)().rawValue());
     const auto write = std::bind_front(set, &settings_);
-    connect(&picker, &QComboBox::activated, this, [&picker, write](int index) {
+    connect(&picker, &QComboBox::activated, this, [this, &picker, write](int index) {
         if (const std::optional<Option> option = Option::fromRawValue(picker.itemData(index).toString()))
             write(*option);
+        announceChoice(picker);
     });
     connect(&settings_, changed, &picker,
             [&picker](Option option) { SettingsControls::select(picker, option.rawValue()); });
@@ -135,13 +145,15 @@ QGroupBox *GeneralSettingsTab::makeCaptureSection()
     rows->addWidget(pickerRow(QStringLiteral("Global shortcut"), shortcut));
 
     conflict_ = SettingsControls::caption(QStringLiteral("Shortcut already in use. Select another combination."),
-                                          Ink::orange, QStringLiteral("conflictCaption"));
+                                          Ink::warningText, QStringLiteral("conflictCaption"));
     rows->addWidget(conflict_);
 
     language_ = makePicker(QStringLiteral("languagePicker"), QStringLiteral("Tesseract language"));
     setLanguages({});
-    connect(language_, &QComboBox::activated, this,
-            [this](int index) { settings_.setLanguage(language_->itemData(index).toString()); });
+    connect(language_, &QComboBox::activated, this, [this](int index) {
+        settings_.setLanguage(language_->itemData(index).toString());
+        announceChoice(*language_);
+    });
     connect(&settings_, &Preferences::languageChanged, language_,
             [this](const QString &language) { SettingsControls::select(*language_, language); });
     rows->addWidget(pickerRow(QStringLiteral("Tesseract language"), language_));

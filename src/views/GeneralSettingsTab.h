@@ -3,6 +3,7 @@
 #include <QScrollArea>
 #include <QStringList>
 
+class Announcer;
 class AppModel;
 class ClampedLabel;
 class Preferences;
@@ -25,6 +26,8 @@ public:
     // The recognition languages the language picker offers after "Detect
     // automatically", in this order.
     void setLanguages(const QStringList &codes);
+    // Speaks a picker's new choice (not owned; may be null: silent).
+    void setAnnouncer(Announcer *announcer) { announcer_ = announcer; }
 
 private:
     QGroupBox *makeCaptureSection();
@@ -45,9 +48,13 @@ private:
     void followHistory();
     void followPermission();
     void permissionPressed();
+    // A reader says nothing when a closed picker's choice changes under the
+    // arrow keys: the new choice is announced.
+    void announceChoice(QComboBox &picker);
 
     AppModel &model_;
     Preferences &settings_;
+    Announcer *announcer_ = nullptr;
     QGroupBox *capture_ = nullptr;
     ClampedLabel *conflict_ = nullptr;
     QComboBox *language_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "foundation/Background.h"
 #include "foundation/Detached.h"
+#include "platform/Announcer.h"
 #include "stores/AppModel.h"
 #include "stores/ClipboardHistoryStore.h"
 #include "support/design/AlertLayout.h"
@@ -81,6 +82,15 @@ HistoryView::HistoryView(AppModel &model, ClipboardHistoryStore &history, QWidge
     column->addWidget(makeFooter());
 
     connect(searchField_, &HistorySearchField::edited, this, &HistoryView::follow);
+    // The list changes silently under a reader: the number of matches is
+    // said once the typing rests, not at every keystroke.
+    typingSettled_.setSingleShot(true);
+    typingSettled_.setInterval(settleMilliseconds);
+    connect(searchField_, &HistorySearchField::edited, &typingSettled_, qOverload<>(&QTimer::start));
+    connect(&typingSettled_, &QTimer::timeout, this, [this] {
+        if (announcer_ && !searchField_->text().isEmpty())
+            announcer_->announce(searchField_->field(), matchesText(matches_), Announcer::low);
+    });
     connect(list_, &HistoryList::copyRequested, this, [this](const QString &text) { model_.copyAgain(text); });
     connect(list_, &HistoryList::pinToggled, &history_, &ClipboardHistoryStore::togglePin);
     connect(list_, &HistoryList::deleteRequested, &history_, &ClipboardHistoryStore::deleteItem);
@@ -148,6 +158,13 @@ QString HistoryView::countText(qsizetype count)
         .arg(count == 1 ? QStringLiteral("item") : QStringLiteral("items"));
 }
 
+QString HistoryView::matchesText(qsizetype count)
+{
+    if (count == 0)
+        return QStringLiteral("No matches");
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? QStringLiteral("match") : QStringLiteral("matches"));
+}
+
 QString HistoryView::search() const
 {
     return searchField_->text();
@@ -187,6 +204,7 @@ void HistoryView::present()
         stopFolding();
     const QString typed = searchField_->text();
     const QList<ClipboardHistoryItem> found = search_.filter(stored, typed);
+    matches_ = found.size();
     count_->setText(countText(stored.size()));
     clearAll_->setVisible(!stored.isEmpty());
     // Measured at the width it is shown at, not at the one it had before.

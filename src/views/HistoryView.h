@@ -7,11 +7,13 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
 #include <stop_token>
 
+class Announcer;
 class AppModel;
 class ClampedLabel;
 class ClipboardHistoryStore;
@@ -44,6 +46,13 @@ public:
     static QString countText(qsizetype count);
 
     QString search() const;
+    // What a reader hears once typing in the search rests: "No matches",
+    // "1 match", "12 matches".
+    static QString matchesText(qsizetype count);
+    // How long typing rests before the matches are announced.
+    static constexpr int settleMilliseconds = 450;
+    // Speaks the search's outcome (not owned; may be null: silent).
+    void setAnnouncer(Announcer *announcer) { announcer_ = announcer; }
     // Catches up with the store while hidden, as showing it would: its next
     // showing then finds its rows made and measured (the idle warm-up).
     void catchUp();
@@ -91,4 +100,7 @@ private:
     QPointer<QMessageBox> alert_;
     bool foldingAhead_ = false;
     std::stop_source foldStop_;
+    Announcer *announcer_ = nullptr;
+    qsizetype matches_ = 0;
+    QTimer typingSettled_;
 };

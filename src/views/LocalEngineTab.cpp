@@ -8,8 +8,10 @@
 #include "support/design/DesignEnvironment.h"
 #include "support/design/DesignTokens.h"
 #include "support/design/Divider.h"
+#include "support/design/FollowWhileShown.h"
 #include "support/design/PrivacyFootnote.h"
 #include "support/design/ReturnActivation.h"
+#include "support/design/SegmentButton.h"
 #include "support/design/StatusDot.h"
 #include "support/design/Surface.h"
 #include "support/design/SymbolImage.h"
@@ -90,7 +92,8 @@ LocalEngineTab::LocalEngineTab(AppModel &model, Preferences &settings, MLXSetup 
     connect(&setup_, &MLXSetup::isInstallingChanged, this, &LocalEngineTab::followSetup);
     connect(&setup_, &MLXSetup::statusChanged, this, &LocalEngineTab::followSetup);
     connect(&setup_, &MLXSetup::pythonPathChanged, this, &LocalEngineTab::followPythonPath);
-    connect(&model_, &AppModel::phaseChanged, this, &LocalEngineTab::followSetup);
+    auto *busy = new FollowWhileShown(*this, [this] { followSetup(); });
+    connect(&model_, &AppModel::phaseChanged, busy, &FollowWhileShown::changed);
     connect(&settings_, &Preferences::mlxTaskChanged, this, &LocalEngineTab::followTask);
     followSetup();
     followPythonPath(setup_.pythonPath());
@@ -199,9 +202,8 @@ QWidget *LocalEngineTab::makeOutputPicker()
     tasks_ = new QButtonGroup(taskPicker_);
     const QList<MLXTask> tasks = MLXTask::allCases();
     for (qsizetype index = 0; index < tasks.size(); ++index) {
-        auto *segment = new QPushButton(tasks[index].title());
+        auto *segment = new SegmentButton(tasks[index].title());
         segment->setObjectName(QStringLiteral("mlxTask-") + tasks[index].rawValue());
-        segment->setCheckable(true);
         ReturnActivation::install(*segment);
         tasks_->addButton(segment, int(index));
         segments->addWidget(segment);

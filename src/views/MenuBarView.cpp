@@ -12,6 +12,7 @@
 #include "support/design/DesignPalette.h"
 #include "support/design/DesignTokens.h"
 #include "support/design/Divider.h"
+#include "support/design/FollowWhileShown.h"
 #include "support/design/LayoutOrder.h"
 #include "support/design/PlainButton.h"
 #include "support/design/PrivacyFootnote.h"
@@ -110,7 +111,7 @@ MenuBarView::MenuBarView(AppModel &model, Preferences &settings, MLXSetup &mlxSe
                          QWidget *parent)
     : QWidget(parent), model_(model), settings_(settings), mlxSetup_(mlxSetup), history_(history),
       capture_(new CaptureButton(QString(), this)), chips_(new EngineChips(this)),
-      conflictLine_(new ClampedLabel(DesignTokens::font(DesignTokens::FontRole::caption), Ink::orange, this)),
+      conflictLine_(new ClampedLabel(DesignTokens::font(DesignTokens::FontRole::caption), Ink::warningText, this)),
       card_(new CapturesCard(this)), dropZone_(new DropZone(this)), historyButton_(new HistoryButton(this))
 {
     setObjectName(QStringLiteral("menuBarPanel"));
@@ -292,7 +293,8 @@ QWidget *MenuBarView::makeFooter()
 
 void MenuBarView::connectModel()
 {
-    connect(&model_, &AppModel::phaseChanged, this, &MenuBarView::followPhase);
+    auto *phase = new FollowWhileShown(*this, [this] { followPhase(); });
+    connect(&model_, &AppModel::phaseChanged, phase, &FollowWhileShown::changed);
     connect(&model_, &AppModel::resultsChanged, this, &MenuBarView::followResults);
     connect(&model_, &AppModel::shortcutConflictChanged, this, &MenuBarView::followShortcut);
     connect(&settings_, &Preferences::engineChanged, this, [this] { followEngine(true); });

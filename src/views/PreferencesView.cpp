@@ -5,6 +5,7 @@
 #include "stores/AppModel.h"
 #include "stores/Preferences.h"
 #include "support/design/ClampedLabel.h"
+#include "support/design/DesignAccessibility.h"
 #include "support/design/DesignPalette.h"
 #include "support/design/DesignTokens.h"
 #include "support/design/LayoutOrder.h"
@@ -15,9 +16,11 @@
 #include "views/SettingsControls.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QShowEvent>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -48,6 +51,14 @@ PreferencesView::PreferencesView(AppModel &model, Preferences &settings, MLXSetu
     tabs_->tabBar()->setTabData(0, generalSymbol);
     tabs_->tabBar()->setTabData(1, localEngineSymbol);
     paintTabIcons();
+    // The tab widget's stack of pages is a "layered pane" to readers, which
+    // speak one (nameless) each time the focus enters a page: a plain group,
+    // it is layout they pass over.
+    if (auto *pages = tabs_->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        DesignAccessibility::markAsGroup(*pages);
+    general_->setAccessibleName(QStringLiteral("General"));
+    localEngine_->setAccessibleName(QStringLiteral("Local MLX"));
+    tabs_->tabBar()->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -129,6 +140,22 @@ void PreferencesView::paintTabIcons()
     const QColor ink = palette().color(QPalette::WindowText);
     for (int index = 0; index < tabs_->count(); ++index)
         tabs_->setTabIcon(index, SymbolLibrary::icon(tabs_->tabBar()->tabData(index).toString(), tabIconSide, ink));
+}
+
+void PreferencesView::setAnnouncer(Announcer *announcer)
+{
+    general_->setAnnouncer(announcer);
+}
+
+bool PreferencesView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The tab bar is the first stop when the window opens: it gets its focus
+    // ring then too, not only after a first Tab, or a keyboard user opening
+    // the settings sees no focus anywhere. A click on a tab never focuses it.
+    if (watched == tabs_->tabBar() && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason)
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    return QWidget::eventFilter(watched, event);
 }
 
 bool PreferencesView::focusNextPrevChild(bool next)

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class Announcer;
 class AppModel;
 class GeneralSettingsTab;
 class LocalEngineTab;
@@ -30,6 +31,8 @@ public:
     void prepareLanguages();
     // Lists the languages (prepareLanguages()).
     QList<Step> warmUpSteps() override;
+    // Speaks the settings' changes a reader would not (not owned; may be null).
+    void setAnnouncer(Announcer *announcer);
 
 Q_SIGNALS:
     // The language picker shows a fresh listing.
@@ -40,6 +43,7 @@ protected:
     void changeEvent(QEvent *event) override;
     // Tab follows the order on screen.
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeHeader();

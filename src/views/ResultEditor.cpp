@@ -12,6 +12,9 @@ ResultEditor::ResultEditor(const QString &text, const QFont &font, double lineSp
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    // Tab and Shift+Tab reach the buttons below: a tab typed into recognised
+    // text is never what a keyboard user meant.
+    setTabChangesFocus(true);
     setFont(font);
     document()->setDefaultFont(font);
     document()->setDocumentMargin(0);

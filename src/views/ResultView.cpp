@@ -9,6 +9,7 @@
 #include "support/design/DesignEnvironment.h"
 #include "support/design/DesignPalette.h"
 #include "support/design/DesignTokens.h"
+#include "support/design/FollowWhileShown.h"
 #include "support/design/LayoutOrder.h"
 #include "support/design/PrivacyFootnote.h"
 #include "support/design/ReturnActivation.h"
@@ -116,7 +117,8 @@ ResultView::ResultView(const CaptureResult &result, AppModel &model, QWidget *pa
     setFocusProxy(editor_);
 
     connect(editor_, &QTextEdit::textChanged, this, &ResultView::followText);
-    connect(&model, &AppModel::phaseChanged, this, &ResultView::followPhase);
+    auto *busy = new FollowWhileShown(*this, [this] { followPhase(); });
+    connect(&model, &AppModel::phaseChanged, busy, &FollowWhileShown::changed);
     followText();
 }
 

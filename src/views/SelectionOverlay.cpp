@@ -83,6 +83,12 @@ SelectionOverlay::SelectionOverlay(const QImage &image, QSizeF size, OCREngine e
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::CrossCursor);
     resize(size.toSize());
+    keysSettled_.setSingleShot(true);
+    keysSettled_.setInterval(settleMilliseconds);
+    connect(&keysSettled_, &QTimer::timeout, this, [this] {
+        if (platform_.announcer)
+            platform_.announcer->announce(this, accessibleValue_, Announcer::low);
+    });
     // A hidden widget gets its resize event only when shown; lay out now.
     toolbar_->setGeometry(toolbarFrame(width()));
 }
@@ -139,6 +145,8 @@ void SelectionOverlay::mousePressEvent(QMouseEvent *event)
     }
     if (event->button() != Qt::LeftButton)
         return;
+    // The mouse has taken over: the keys' size no longer holds.
+    keysSettled_.stop();
     makeKey();
     start_ = pointerPosition(*event);
     setSelection(QRectF());
@@ -235,6 +243,7 @@ void SelectionOverlay::arrowKey(int key, Qt::KeyboardModifiers modifiers)
     updateSelection();
     QAccessibleValueChangeEvent changed(this, accessibleValue_);
     QAccessible::updateAccessibility(&changed);
+    keysSettled_.start();
 }
 
 bool SelectionOverlay::largeEnough() const
@@ -245,7 +254,10 @@ bool SelectionOverlay::largeEnough() const
 
 void SelectionOverlay::confirmIfLargeEnough()
 {
-    if (largeEnough() && onSelection)
+    if (!largeEnough())
+        return;
+    keysSettled_.stop();
+    if (onSelection)
         onSelection(selection_);
 }
 

@@ -5,6 +5,7 @@
 #include "views/SelectionChrome.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -21,9 +22,15 @@ class SelectionToolbar;
 //
 // For assistive technologies the overlay is one group element with a label, a
 // help text and a value reading the selection's size in the picture's pixels.
+// Once the arrow keys have come to rest, the size is announced too (politely,
+// once for a run of key presses or repeats): a value change alone is not
+// spoken for a group.
 class SelectionOverlay : public QWidget {
     Q_OBJECT
 public:
+    // How long the arrow keys rest before the selection's size is announced:
+    // longer than a key's auto-repeat interval, short enough to follow a step.
+    static constexpr int settleMilliseconds = 450;
     static const QString helpText;
 
     SelectionOverlay(const QImage &image, QSizeF size, OCREngine engine, bool practice,
@@ -78,4 +85,5 @@ private:
     QRectF selection_;
     QString accessibleValue_;
     bool announcedTooSmall_ = false;
+    QTimer keysSettled_;
 };

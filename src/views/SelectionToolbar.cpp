@@ -61,6 +61,7 @@ constexpr double cardShadowRadius = 20;
 constexpr QPointF cardShadowOffset(0, 8);
 constexpr double hintShadowOpacity = 0.8;
 constexpr double hintShadowRadius = 3;
+constexpr double hintCapsulePadding = 10;
 
 double cardHeight()
 {
@@ -70,6 +71,17 @@ double cardHeight()
 }
 
 } // namespace
+
+QColor SelectionToolbar::hintInk()
+{
+    return white(0.85);
+}
+
+QColor SelectionToolbar::hintGround()
+{
+    // The card's dark material, translucent enough to show what lies under.
+    return QColor(38, 38, 40, 184);
+}
 
 const QString SelectionToolbar::hintLine =
     QStringLiteral("↑ ↓ ← →  Move     Shift  Resize     Alt  Fine tune     Enter  Capture");
@@ -226,14 +238,22 @@ void SelectionToolbar::paintHintLine(QPainter &painter, double top)
 {
     const QRectF line(0, top, width(), QFontMetricsF(hintFont()).height());
     painter.setFont(hintFont());
-    // A dark halo keeps the line legible over any picture.
     const QFontMetricsF metrics(hintFont());
+    // A dark capsule under the line: the halo alone leaves the words at 3:1
+    // over a dimmed white page and lost over an undimmed one.
+    const double advance = metrics.horizontalAdvance(hintLine);
+    const QRectF capsule(line.center().x() - advance / 2 - hintCapsulePadding, line.top() - 1,
+                         advance + 2 * hintCapsulePadding, line.height() + 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(hintGround());
+    painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    // The halo sets the glyphs off the capsule's edge where the picture shows through.
     const HintHalo &halo = hintHalo(painter);
     const QPointF at = QPointF(line.center().x() - metrics.horizontalAdvance(hintLine) / 2, line.top()) + halo.offset;
     // On whole device pixels, so the picture is copied, not resampled.
     const qreal ratio = halo.image.devicePixelRatio();
     painter.drawImage(QPointF(std::round(at.x() * ratio) / ratio, std::round(at.y() * ratio) / ratio), halo.image);
-    painter.setPen(white(0.85));
+    painter.setPen(hintInk());
     painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop, hintLine);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -20,6 +21,10 @@ class SelectionToolbar : public QWidget {
 public:
     static constexpr int fadeMilliseconds = 160;
     static const QString hintLine;
+    // The hint line's words, and the dark capsule they are drawn on so they
+    // read over any picture, the lightest included.
+    static QColor hintInk();
+    static QColor hintGround();
 
     SelectionToolbar(SelectionPresentation &state, AccessibilityPreferences &accessibility, QWidget *parent = nullptr);
 

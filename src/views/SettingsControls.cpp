@@ -43,6 +43,10 @@ void SettingsControls::select(QComboBox &picker, const QString &data)
 void SettingsControls::scroll(QScrollArea &area, QWidget *content)
 {
     area.setFrameShape(QFrame::NoFrame);
+    // No Tab stop of its own: a reader met it as an unnamed "layered pane"
+    // between the tabs and the first control. It still scrolls to the control
+    // that takes the focus.
+    area.setFocusPolicy(Qt::NoFocus);
     area.setWidgetResizable(true);
     area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area.setWidget(content);

@@ -7,6 +7,7 @@
 #include "support/design/DesignAccessibility.h"
 #include "support/design/DesignEnvironment.h"
 #include "support/design/DesignTokens.h"
+#include "support/design/FollowWhileShown.h"
 #include "support/design/LayoutOrder.h"
 #include "support/design/PlainButton.h"
 #include "support/design/PrivacyFootnote.h"
@@ -97,18 +98,26 @@ private:
     QString number_;
 };
 
+// A step reads as one line of text ("1. Select. Drag around the text."): a
+// reader that speaks a window's text when it opens passes over labels of
+// fewer than three words, so the number and the title alone went unheard.
 QWidget *step(const QString &number, const QString &title, const QString &detail, QWidget *parent)
 {
     auto *row = new QWidget(parent);
+    DesignAccessibility::markAsText(*row);
+    row->setAccessibleName(number + QStringLiteral(". ") + title + QStringLiteral(". ") + detail);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(stepSpacing);
-    layout->addWidget(new StepNumber(number, row), 0, Qt::AlignVCenter);
-    layout->addWidget(snugLabel(title, DesignTokens::font(DesignTokens::FontRole::stepTitle), Ink::primary, row), 0,
-                      Qt::AlignVCenter);
+    auto *badge = new StepNumber(number, row);
+    ClampedLabel *name = snugLabel(title, DesignTokens::font(DesignTokens::FontRole::stepTitle), Ink::primary, row);
     // The rest of the row: a wide face wraps the detail rather than cut it.
-    layout->addWidget(label(detail, DesignTokens::font(DesignTokens::FontRole::body), Ink::secondary, row), 1,
-                      Qt::AlignVCenter);
+    ClampedLabel *words = label(detail, DesignTokens::font(DesignTokens::FontRole::body), Ink::secondary, row);
+    for (QWidget *part : {static_cast<QWidget *>(badge), static_cast<QWidget *>(name), static_cast<QWidget *>(words)})
+        DesignAccessibility::hide(*part);
+    layout->addWidget(badge, 0, Qt::AlignVCenter);
+    layout->addWidget(name, 0, Qt::AlignVCenter);
+    layout->addWidget(words, 1, Qt::AlignVCenter);
     return row;
 }
 
@@ -127,6 +136,17 @@ public:
         illustration_->setParent(this);
         badge_->setParent(this);
         setFixedWidth(WelcomeView::rightWidth);
+        // The key cap is read with the line above it, as one sentence: alone,
+        // its one word is passed over when the window's text is spoken.
+        DesignAccessibility::hide(*badge_);
+        nameReminder();
+    }
+
+    // The reminder's spoken text: its words and the key cap's.
+    void nameReminder()
+    {
+        const QString keys = badge_->accessibleName().isEmpty() ? badge_->label() : badge_->accessibleName();
+        reminder_->setAccessibleName(reminder_->text() + QLatin1Char(' ') + keys);
     }
 
     void arrange()
@@ -234,7 +254,8 @@ WelcomeView::WelcomeView(AppModel &model, Preferences &settings, QWidget *parent
     content_->setGraphicsEffect(opacity);
 
     connect(&model_, &AppModel::permissionGrantedChanged, this, &WelcomeView::followPermission);
-    connect(&model_, &AppModel::phaseChanged, this, &WelcomeView::followPhase);
+    auto *busy = new FollowWhileShown(*this, [this] { followPhase(); });
+    connect(&model_, &AppModel::phaseChanged, busy, &FollowWhileShown::changed);
     connect(&settings_, &Preferences::shortcutChanged, this, &WelcomeView::followShortcut);
     followPermission();
     followPhase();
@@ -361,8 +382,10 @@ void WelcomeView::followPhase()
 void WelcomeView::followShortcut()
 {
     badge_->setLabel(settings_.shortcut().label());
-    if (auto *showcase = dynamic_cast<Showcase *>(badge_->parentWidget()))
+    if (auto *showcase = dynamic_cast<Showcase *>(badge_->parentWidget())) {
+        showcase->nameReminder();
         showcase->arrange();
+    }
 }
 
 double WelcomeView::contentOpacity() const

@@ -24,21 +24,22 @@ CANCELLED = "Capture cancelled. Your clipboard is unchanged."
 NO_TEXT = "No text found. Try a tighter selection or a sharper image. Your clipboard is unchanged."
 TOO_SMALL = "Selection too small. Drag a larger area or use the arrow keys."
 POLITE = 1
+# The selection's size as the overlay reads it.
+SELECTION_SIZE = re.compile(r"Selection \d+ by \d+ pixels")
 
 WELCOME = [
     ("label", "Ravelond"),
     ("label", "If you can see it,\nyou can copy it."),
     ("label", "Turn any little corner of your screen into text you can use."),
-    ("label", "1"), ("label", "Select"), ("label", "Drag around the text."),
-    ("label", "2"), ("label", "Copy"), ("label", "We'll read it and copy it."),
-    ("label", "3"), ("label", "Paste"), ("label", "Press Ctrl+V wherever you need it."),
+    ("label", "1. Select. Drag around the text."),
+    ("label", "2. Copy. We'll read it and copy it."),
+    ("label", "3. Paste. Press Ctrl+V wherever you need it."),
     ("push button", "Take your first trov"), ("push button", "Try a practice trov"),
     ("push button", "Open image…"),
     ("label", "On your computer. Out of the cloud."),
     ("label", "FROM PIXELS TO POSSIBILITIES"),
     ("image", "Illustration: a screenshot becomes editable text."),
-    ("label", "Always a shortcut away."),
-    ("label", "Control Alt C"),
+    ("label", "Always a shortcut away. Control Alt C"),
 ]
 
 PANEL = [
@@ -113,6 +114,8 @@ class ScreenReaderTest(unittest.TestCase):
         pyatspi.Registry.registerEventListener(cls.on_announcement, "object:announcement")
         pyatspi.Registry.registerEventListener(cls.on_showing, "object:state-changed:showing")
         pyatspi.Registry.registerEventListener(cls.on_children_changed, "object:children-changed")
+        cls.focus_gained = []
+        pyatspi.Registry.registerEventListener(cls.on_focused, "object:state-changed:focused")
 
         # A picture with words on it: the one the program's own smoke test reads.
         fixture_home = os.path.join(cls.work, "fixture-home")
@@ -176,6 +179,11 @@ class ScreenReaderTest(unittest.TestCase):
             pass
 
     @classmethod
+    def on_focused(cls, event):
+        if event.detail1:
+            cls.focus_gained.append(event.source)
+
+    @classmethod
     def on_children_changed(cls, event):
         cls.children_changed.append(event.source)
 
@@ -205,6 +213,21 @@ class ScreenReaderTest(unittest.TestCase):
         reader.iterate_until(lambda: element.getState().contains(self.pyatspi.STATE_FOCUSED),
                              "the focus on " + element.name)
         xdotool("key", "Return")
+
+    def focus_moves(self, key, away_from):
+        """Presses `key` and waits for the focus to go to another element than
+        `away_from`, as a reader learns it: by the focus event. The newly
+        focused element."""
+        start = len(self.focus_gained)
+        xdotool("key", key)
+        return reader.iterate_until(
+            lambda: next((each for each in self.focus_gained[start:] if each != away_from), None),
+            "the focus to move on " + key)
+
+    def heard_since(self, start, predicate, what):
+        """The first announcement after the `start`th that `predicate` accepts, as (text, level, source)."""
+        return reader.iterate_until(
+            lambda: next((each for each in self.announcements[start:] if predicate(each[0])), None), what)
 
     def copy_elsewhere(self, text):
         """Another program puts `text` on the clipboard and serves it."""
@@ -262,7 +285,8 @@ class ScreenReaderTest(unittest.TestCase):
 
     def test_1_welcome_window_reads_in_the_order_shown(self):
         welcome = self.window("Welcome to Ravelond")
-        self.assertEqual(welcome.getRoleName(), "frame")
+        # A dialog: a reader speaks its text (labels of three words or more) when it opens.
+        self.assertEqual(welcome.getRoleName(), "dialog")
         self.assertEqual(reader.read_aloud(welcome), WELCOME)
 
     def test_2_panel_reads_in_the_order_shown_and_return_presses_the_focused_control(self):
@@ -279,7 +303,8 @@ class ScreenReaderTest(unittest.TestCase):
         xdotool("key", "Return")
         dialog = reader.iterate_until(
             lambda: next((each for each in reader.children(self.app)
-                          if each.getRoleName() == "dialog" and reader.is_showing(each)), None),
+                          if each.getRoleName() == "dialog" and reader.is_showing(each)
+                          and each.name != "Welcome to Ravelond"), None),
             "the open dialog")
         self.assertIsNone(self.element("Screenshot selection"), "Return started a capture")
         self.assertNotIn("Recognizing text on your computer.", [each for each, _, _ in self.announcements])
@@ -306,6 +331,72 @@ class ScreenReaderTest(unittest.TestCase):
             ("label", "Make yourself at home."),
             ("label", "A few thoughtful defaults. Your finishing touches.")])
 
+    def test_2ca_each_settings_page_has_only_named_tab_stops(self):
+        settings = self.window("Ravelond Settings")
+        for page in ("General", "Local MLX"):
+            tab = reader.find(settings, lambda each: each.getRoleName() == "page tab" and each.name == page)
+            tab.queryAction().doAction(0)
+            tabs = reader.find(settings, lambda each: each.getRoleName() == "page tab list")
+            self.assertTrue(tabs.queryComponent().grabFocus())
+            first = reader.iterate_until(lambda: tabs.getState().contains(self.pyatspi.STATE_FOCUSED) and tabs,
+                                         "the focus on the tabs")
+            seen = [first]
+            while len(seen) < 40:
+                now = self.focus_moves("Tab", seen[-1])
+                if now == first or now in seen:
+                    break
+                seen.append(now)
+            for each in seen:
+                self.assertTrue(each.name, "an unnamed Tab stop, a %s, on %s" % (each.getRoleName(), page))
+                self.assertNotIn(each.getRoleName(), ("layered pane", "scroll pane", "filler", "panel"), page)
+        # A reader speaks the layered panes the focus enters, named or not.
+        self.assertIsNone(reader.find(settings, lambda each: each.getRoleName() == "layered pane"))
+
+    def test_2cb_a_picker_reads_its_value_and_a_change_is_spoken(self):
+        settings = self.window("Ravelond Settings")
+        general = reader.find(settings, lambda each: each.getRoleName() == "page tab" and each.name == "General")
+        general.queryAction().doAction(0)
+        engine = reader.iterate_until(lambda: reader.find(
+            settings, lambda each: each.getRoleName() == "combo box" and each.name == "Recognition engine"
+            and reader.is_showing(each)), "the engine picker")
+        text = engine.queryText()
+        self.assertIn(text.getText(0, text.characterCount), ("Tesseract",), "its value, as its text")
+
+        shortcut = reader.find(settings, lambda each: each.getRoleName() == "combo box"
+                               and each.name == "Global shortcut")
+        before = shortcut.queryText().getText(0, -1)
+        self.assertTrue(shortcut.queryComponent().grabFocus())
+        reader.iterate_until(lambda: shortcut.getState().contains(self.pyatspi.STATE_FOCUSED), "the shortcut picker")
+        start = len(self.announcements)
+        xdotool("key", "Down")
+        spoken, level, _ = self.heard_since(start, lambda each: each and each != before, "the new shortcut spoken")
+        self.assertEqual(level, POLITE)
+        self.assertEqual(spoken, shortcut.queryText().getText(0, -1))
+        start = len(self.announcements)
+        xdotool("key", "Up")  # back to the shortcut the later cases press
+        self.heard_since(start, lambda each: each == before, "the first shortcut spoken again")
+
+    def test_2cc_the_output_choices_are_radio_buttons_the_arrows_move(self):
+        settings = self.window("Ravelond Settings")
+        page = reader.find(settings, lambda each: each.getRoleName() == "page tab" and each.name == "Local MLX")
+        page.queryAction().doAction(0)
+        choices = reader.iterate_until(lambda: [each for each in (reader.find(
+            settings, lambda x, name=name: x.name == name and x.getRoleName() == "radio button" and reader.is_showing(x))
+            for name in ("Text", "Formula", "Table")) if each is not None], "the output choices")
+        self.assertEqual(len(choices), 3, "Text, Formula and Table as radio buttons")
+        checked = [each for each in choices if each.getState().contains(self.pyatspi.STATE_CHECKED)]
+        self.assertEqual(len(checked), 1, "one of three")
+        self.assertTrue(checked[0].queryComponent().grabFocus())
+        reader.iterate_until(lambda: checked[0].getState().contains(self.pyatspi.STATE_FOCUSED), "the chosen output")
+        key, back = ("Right", "Left") if checked[0] != choices[-1] else ("Left", "Right")
+        now = self.focus_moves(key, checked[0])
+        reader.iterate_until(lambda: now.getState().contains(self.pyatspi.STATE_CHECKED), "the arrow to choose")
+        self.assertFalse(checked[0].getState().contains(self.pyatspi.STATE_CHECKED))
+        self.focus_moves(back, now)
+        reader.iterate_until(lambda: checked[0].getState().contains(self.pyatspi.STATE_CHECKED), "the first choice back")
+        general = reader.find(settings, lambda each: each.getRoleName() == "page tab" and each.name == "General")
+        general.queryAction().doAction(0)
+
     def test_2d_history_reads_in_the_order_shown_and_a_pinned_row_moves_up(self):
         settings = self.window("Ravelond Settings")
         self.press(reader.find(settings, lambda each: each.name == "Save text you copy"))
@@ -328,9 +419,36 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertEqual(self.read_history(window),
                          history(("PINNED", [("Heron", True)]), ("RECENT", [("Egret", False)])))
 
+    def test_2e_the_history_search_speaks_its_matches(self):
+        window = self.window("Ravelond — Clipboard History")
+        field = reader.find(window, lambda each: each.name == "Search saved text")
+        self.assertTrue(field.queryComponent().grabFocus())
+        reader.iterate_until(lambda: field.getState().contains(self.pyatspi.STATE_FOCUSED), "the search field")
+        for typed, heard in (("her", "1 match"), ("zz", "No matches")):
+            start = len(self.announcements)
+            xdotool("type", "--delay", "40", typed)
+            spoken, level, _ = self.heard_since(start, lambda each: "match" in each, "the matches spoken")
+            self.assertEqual((spoken, level), (heard, POLITE))
+        xdotool("key", "ctrl+a", "BackSpace")
+
     def test_3_a_copy_is_announced(self):
         self.open_image(self.words)
         self.assertEqual(self.announced(COPIED)[0], POLITE)
+
+    def test_3b_tab_leaves_the_result_text(self):
+        review = reader.iterate_until(lambda: self.element("Review text"), "the copied card's Review text")
+        review.queryAction().doAction(0)
+        window = self.window("Ravelond — Captured Text")
+        editor = reader.iterate_until(lambda: reader.find(window, lambda each: each.getRoleName() == "text"),
+                                      "the result text")
+        length = editor.queryText().characterCount
+        self.assertTrue(editor.queryComponent().grabFocus())
+        reader.iterate_until(lambda: editor.getState().contains(self.pyatspi.STATE_FOCUSED), "the focus in the text")
+        after = self.focus_moves("Tab", editor)
+        self.assertEqual(after.getRoleName(), "push button", "Tab reaches the buttons")
+        self.assertEqual(editor.queryText().characterCount, length, "no tab typed into the text")
+        self.focus_moves("shift+Tab", after)
+        self.assertEqual(editor.queryText().characterCount, length)
 
     def test_4_a_too_small_selection_and_a_cancel_are_announced(self):
         xdotool("key", "ctrl+alt+c")
@@ -340,9 +458,44 @@ class ScreenReaderTest(unittest.TestCase):
         xdotool("key", "Escape")
         self.assertEqual(self.announced(CANCELLED)[0], POLITE)
 
+    def test_4b_arrow_keys_announce_the_selection_once_they_rest(self):
+        xdotool("key", "ctrl+alt+c")
+        reader.iterate_until(lambda: self.element("Screenshot selection"), "the selection")
+        start = len(self.announcements)
+        xdotool("key", "Right", "Right", "shift+Right")
+        spoken, level, source = self.heard_since(start, SELECTION_SIZE.fullmatch, "the selection's size")
+        self.assertEqual((level, source), (POLITE, "Screenshot selection"))
+        xdotool("key", "Escape")
+        reader.iterate_until(lambda: self.element("Screenshot selection") is None, "the selection to close")
+
     def test_5_a_failure_is_announced(self):
         self.open_image(self.blank)
         self.assertEqual(self.announced(NO_TEXT)[0], POLITE)
+
+    def test_5b_the_failure_card_is_reached_with_alt_tab_walked_with_tab_and_closed_with_escape(self):
+        card = reader.iterate_until(
+            lambda: next((each for each in reader.children(self.app)
+                          if each.name == "Ravelond feedback" and reader.is_showing(each)), None), "the failure card")
+        self.assertFalse(card.getState().contains(self.pyatspi.STATE_ACTIVE), "it took no focus by itself")
+        # Alt+Tab offers the windows in the order they were last used: the card, never used, comes within a few.
+        for _ in range(8):
+            xdotool("key", "alt+Tab")
+            try:
+                reader.iterate_until(lambda: card.getState().contains(self.pyatspi.STATE_ACTIVE), "Alt+Tab to the card",
+                                     patience=reader.PATIENCE / 8)
+                break
+            except reader.Timeout:
+                pass
+        self.assertTrue(card.getState().contains(self.pyatspi.STATE_ACTIVE), "Alt+Tab reached the card")
+        buttons = set()
+        current = None
+        for _ in range(6):
+            current = self.focus_moves("Tab", current)
+            if current.getRoleName() == "push button":
+                buttons.add(current.name)
+        self.assertTrue({"Try again", "Open image…", "Dismiss notification"} <= buttons, buttons)
+        xdotool("key", "Escape")
+        reader.iterate_until(lambda: not reader.is_showing(card), "Escape to dismiss the card")
 
     def test_6_without_announcement_listener_a_notification_is_shown(self):
         self.pyatspi.Registry.deregisterEventListener(self.on_announcement, "object:announcement")

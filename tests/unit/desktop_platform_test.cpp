@@ -2,10 +2,13 @@
 #include "platform/CanberraSoundPlayer.h"
 #include "platform/DesktopAccessibilityPreferences.h"
 #include "platform/DesktopAppearance.h"
+#include "platform/PendingAnnouncements.h"
 #include "platform/X11RepaintWatch.h"
 #include "platform/X11ScreenRecordingPermission.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTemporaryFile>
 #include <QWidget>
 #include <QWindow>
@@ -125,12 +128,65 @@ TEST(AccessibilityAnnouncerTest, WithoutAssistiveTechnologyNothingIsShown)
     AccessibilityAnnouncer announcer;
     QWidget source;
     announcer.announce(&source, QStringLiteral("Selection too small."), Announcer::medium);
-    QAccessibleInterface *notification = QAccessible::queryAccessibleInterface(&announcer.notification());
-    ASSERT_NE(notification, nullptr);
-    EXPECT_EQ(notification->role(), QAccessible::Notification);
-    EXPECT_TRUE(notification->text(QAccessible::Name).isEmpty());
-    EXPECT_TRUE(notification->state().invisible);
+    EXPECT_EQ(announcer.notification(), nullptr);
     announcer.announce(nullptr, QStringLiteral("ignored"), Announcer::high);
+}
+
+// A reader that does not listen for announcements is shown each as a new
+// notification element: the same element shown again with new words would
+// be taken for one event obsoleting the other, and one of two outcomes in
+// quick succession would go unheard.
+TEST(AccessibilityAnnouncerTest, EachNotificationIsANewElementThatAWithdrawalTakesAway)
+{
+    AccessibilityAnnouncer announcer;
+    QWidget source;
+    QWidget other;
+    announcer.showNotification(&source, QStringLiteral("Recognizing text."));
+    const QPointer<QObject> first = announcer.notification();
+    ASSERT_NE(first, nullptr);
+    QAccessibleInterface *element = QAccessible::queryAccessibleInterface(first);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::Notification);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Recognizing text."));
+    ASSERT_EQ(element->childCount(), 1);
+    EXPECT_EQ(element->child(0)->text(QAccessible::Name), QStringLiteral("Recognizing text.")) << "in a label too";
+
+    announcer.showNotification(&source, QStringLiteral("Text copied."));
+    QObject *second = announcer.notification();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first.data()) << "a new element";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(second)->text(QAccessible::Name), QStringLiteral("Text copied."));
+
+    announcer.withdraw(&other);
+    EXPECT_EQ(announcer.notification(), second) << "only what was said about the source is withdrawn";
+    announcer.withdraw(&source);
+    EXPECT_EQ(announcer.notification(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()) << "a replaced element goes";
+}
+
+// An announcement waits for the registry to say who listens; a withdrawal
+// meanwhile drops it, and only the withdrawn source's.
+TEST(PendingAnnouncementsTest, AWithdrawalDropsOnlyItsSourcesWaitingAnnouncements)
+{
+    PendingAnnouncements pending;
+    QObject panel;
+    QObject overlay;
+    const quint64 progress = pending.await(&panel);
+    const quint64 tooSmall = pending.await(&overlay);
+    const quint64 copied = pending.await(&panel);
+    EXPECT_EQ(pending.size(), 3) << "a later one replaces no earlier one";
+
+    pending.withdraw(&overlay);
+    EXPECT_FALSE(pending.redeem(tooSmall)) << "withdrawn while waiting: never made";
+    EXPECT_TRUE(pending.redeem(progress));
+    EXPECT_TRUE(pending.redeem(copied)) << "another source's withdrawal leaves it";
+    EXPECT_FALSE(pending.redeem(copied)) << "redeemed once";
+
+    const quint64 later = pending.await(&overlay);
+    EXPECT_TRUE(pending.redeem(later)) << "a withdrawal holds only for what was waiting";
+    pending.withdraw(nullptr);
+    EXPECT_EQ(pending.size(), 0);
 }
 
 // Announcements go out as AT-SPI's own event only to readers that listen for

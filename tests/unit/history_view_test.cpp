@@ -1,5 +1,6 @@
 #include "doubles/FakeAccessibilityPreferences.h"
 #include "doubles/FakeAppearance.h"
+#include "doubles/RecordingAnnouncer.h"
 #include "models/ClipboardHistorySearch.h"
 #include "support/Await.h"
 #include "support/FeedbackModelFixture.h"
@@ -181,6 +182,31 @@ TEST_F(HistoryViewTest, CountEmptyStatesAndNoMatchesFollowTheStoreAndTheSearchAs
     EXPECT_EQ(named(QStringLiteral("clearSearch")), nullptr);
     EXPECT_EQ(view->list()->shownItems().size(), 12);
     EXPECT_EQ(listed().first(), QStringLiteral("SAVED"));
+}
+
+TEST_F(HistoryViewTest, TheMatchesAreSpokenOnceTheTypingRests)
+{
+    EXPECT_EQ(HistoryView::matchesText(0), QStringLiteral("No matches"));
+    EXPECT_EQ(HistoryView::matchesText(1), QStringLiteral("1 match"));
+    EXPECT_EQ(HistoryView::matchesText(12), QStringLiteral("12 matches"));
+
+    showView();
+    RecordingAnnouncer announcer;
+    view->setAnnouncer(&announcer);
+    save(QStringLiteral("heron"));
+    save(QStringLiteral("egret"));
+    search(QStringLiteral("e"));
+    search(QStringLiteral("her"));
+    EXPECT_TRUE(announcer.announcements.isEmpty()) << "nothing while typing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !announcer.announcements.isEmpty(); }, Patience::untilHung));
+    ASSERT_EQ(announcer.announcements.size(), 1) << "once for the whole word";
+    EXPECT_EQ(announcer.announcements[0].text, QStringLiteral("1 match"));
+    EXPECT_EQ(announcer.announcements[0].source, named<QLineEdit>(QStringLiteral("historySearch")));
+    EXPECT_EQ(announcer.announcements[0].priority, Announcer::low);
+
+    search(QStringLiteral("zz"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announcer.announcements.size() == 2; }, Patience::untilHung));
+    EXPECT_EQ(announcer.announcements[1].text, QStringLiteral("No matches"));
 }
 
 TEST_F(HistoryViewTest, SectionsFollowThePinsAndTheSearch)

@@ -1,4 +1,5 @@
 #include "doubles/FakePermission.h"
+#include "doubles/RecordingAnnouncer.h"
 #include "doubles/RecordingFileReveal.h"
 #include "support/Await.h"
 #include "support/ChildProcessTest.h"
@@ -12,10 +13,13 @@
 #include "models/RecognitionLanguageName.h"
 #include "services/MLXPaths.h"
 #include "services/MLXSetup.h"
+#include "support/design/DesignAccessibility.h"
 #include "views/LocalEngineTab.h"
 #include "views/PreferencesView.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -24,6 +28,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -252,10 +257,23 @@ TEST_F(PreferencesViewTest, WhileBusyOnlyWhatChangesTheNextRecognitionIsLockedOu
             fixture->model().cancel();
             ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture->model().phase().isBusy(); }, Patience::untilHung));
         }
-        for (const QString &name : lockedOut)
-            EXPECT_EQ(named(name).isEnabled(), !busy) << name.toStdString() << (busy ? " while busy" : " after");
-        for (const QString &name : usable)
-            EXPECT_TRUE(named(name).isEnabled()) << name.toStdString() << (busy ? " while busy" : " after");
+        // A page hidden behind the other follows when it shows.
+        auto &tabs = named<QTabWidget>(QStringLiteral("tabs"));
+        for (const int page : {0, 1}) {
+            tabs.setCurrentIndex(page);
+            const char *when = busy ? " while busy" : " after";
+            for (const QString &name : lockedOut) {
+                if (named(name).isVisible()) {
+                    EXPECT_EQ(named(name).isEnabled(), !busy) << name.toStdString() << when;
+                }
+            }
+            for (const QString &name : usable) {
+                if (named(name).isVisible()) {
+                    EXPECT_TRUE(named(name).isEnabled()) << name.toStdString() << when;
+                }
+            }
+        }
+        tabs.setCurrentIndex(0);
     }
 }
 
@@ -489,4 +507,82 @@ TEST_F(PreferencesViewTest, TheOutputSegmentsStoreTheTaskAndShowModelFilesReveal
 
     click(named<QPushButton>(QStringLiteral("showModelFiles")));
     EXPECT_EQ(reveal.revealed, QStringList{fixture->mlxRoot().path()}) << "the folder RAVELOND_MLX_ROOT names";
+}
+
+// A picker reads its chosen option as its value and its text; the arrow keys
+// on a closed picker change the choice, which is spoken.
+TEST_F(PreferencesViewTest, APickerReadsItsChoiceAndAKeyboardChangeIsSpoken)
+{
+    // As the program does right after making the application: before any
+    // widget's element is made and kept.
+    DesignAccessibility::install();
+    build();
+    RecordingAnnouncer announcer;
+    view->setAnnouncer(&announcer);
+    show();
+    auto &shortcut = named<QComboBox>(QStringLiteral("shortcutPicker"));
+    QAccessibleInterface *element = QAccessible::queryAccessibleInterface(&shortcut);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::ComboBox);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Global shortcut"));
+    EXPECT_EQ(element->text(QAccessible::Value), shortcut.currentText());
+    ASSERT_NE(element->textInterface(), nullptr) << "what a reader takes for the value";
+    EXPECT_EQ(element->textInterface()->text(0, -1), shortcut.currentText());
+    EXPECT_EQ(element->textInterface()->characterCount(), shortcut.currentText().size());
+    ASSERT_EQ(element->childCount(), 1) << "the list of options";
+    ASSERT_NE(element->actionInterface(), nullptr);
+    EXPECT_TRUE(element->actionInterface()->actionNames().contains(QAccessibleActionInterface::setFocusAction()))
+        << "a reader can give it the focus";
+
+    const QString before = shortcut.currentText();
+    QTest::keyClick(&shortcut, Qt::Key_Down);
+    ASSERT_NE(shortcut.currentText(), before);
+    ASSERT_EQ(announcer.announcements.size(), 1);
+    EXPECT_EQ(announcer.announcements[0].text, shortcut.currentText());
+    EXPECT_EQ(announcer.announcements[0].source, &shortcut);
+    EXPECT_EQ(announcer.announcements[0].priority, Announcer::low);
+}
+
+// Tab stops only at controls: the scrolled pages are no stop of their own,
+// and the tab bar shows its focus ring from the first focus on.
+TEST_F(PreferencesViewTest, ThePagesAreNoTabStopsAndTheTabsShowTheirFocus)
+{
+    build();
+    show();
+    for (QScrollArea *page : view->findChildren<QScrollArea *>()) {
+        EXPECT_EQ(page->focusPolicy(), Qt::NoFocus) << qPrintable(page->objectName());
+        EXPECT_FALSE(page->accessibleName().isEmpty()) << qPrintable(page->objectName());
+    }
+    QTabBar *tabs = named<QTabWidget>(QStringLiteral("tabs")).tabBar();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), Patience::untilHung));
+    const auto focusTabsBy = [&](Qt::FocusReason reason) {
+        named<QComboBox>(QStringLiteral("enginePicker")).setFocus(Qt::OtherFocusReason);
+        window->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        tabs->setFocus(reason);
+        EXPECT_TRUE(tabs->hasFocus());
+        return window->testAttribute(Qt::WA_KeyboardFocusChange);
+    };
+    EXPECT_FALSE(focusTabsBy(Qt::MouseFocusReason)) << "a click shows no ring";
+    EXPECT_TRUE(focusTabsBy(Qt::ActiveWindowFocusReason)) << "the window opened on it";
+}
+
+// The output choices are one of three: radio buttons, the arrows move the choice.
+TEST_F(PreferencesViewTest, TheOutputChoicesAreRadioButtonsTheArrowsMove)
+{
+    build();
+    show();
+    auto *text = view->findChild<QPushButton *>(QStringLiteral("mlxTask-text"));
+    auto *formula = view->findChild<QPushButton *>(QStringLiteral("mlxTask-formula"));
+    ASSERT_TRUE(text && formula);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(text)->role(), QAccessible::RadioButton);
+    named<QTabWidget>(QStringLiteral("tabs")).setCurrentIndex(1);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), Patience::untilHung));
+    click(*text);
+    text->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(text, Qt::Key_Right);
+    EXPECT_TRUE(formula->isChecked());
+    EXPECT_FALSE(text->isChecked());
+    EXPECT_EQ(fixture->defaults().storedValue(QStringLiteral("mlxTask")).toString(), QStringLiteral("formula"));
 }

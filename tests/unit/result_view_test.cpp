@@ -173,6 +173,20 @@ TEST_F(ResultViewTest, ReturnOnAFocusedButtonPressesIt)
     EXPECT_EQ(copies.size(), 2) << "only a plain Return presses";
 }
 
+TEST_F(ResultViewTest, TabAndShiftTabLeaveTheTextUnchanged)
+{
+    showResult(QStringLiteral("Heron"));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), Patience::untilHung));
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        editor().setFocus();
+        QTest::keyClick(&editor(), Qt::Key_Tab, modifiers);
+        EXPECT_FALSE(editor().hasFocus()) << "the focus moves on";
+        EXPECT_EQ(editor().toPlainText(), QStringLiteral("Heron")) << "no tab typed";
+    }
+}
+
 TEST_F(ResultViewTest, WhileCapturingCopyAndItsShortcutAreInertAndSaveStaysUsable)
 {
     showResult(QStringLiteral("Shortcut"));

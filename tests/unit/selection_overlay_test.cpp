@@ -171,6 +171,30 @@ TEST_F(SelectionOverlayTest, TheTooSmallAnnouncementIsWithdrawnOnceTheSelectionI
     EXPECT_EQ(announcer.withdrawn.size(), 1) << "once";
 }
 
+TEST_F(SelectionOverlayTest, ArrowKeysAnnounceTheSizeOnceTheyRest)
+{
+    overlayFor({1440, 900});
+    overlay->show();
+    for (int step = 0; step < 3; ++step)
+        key(Qt::Key_Right);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_TRUE(announcer.announcements.isEmpty()) << "nothing while the keys move";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !announcer.announcements.isEmpty(); }, Patience::untilHung));
+    ASSERT_EQ(announcer.announcements.size(), 1) << "once for the whole run";
+    EXPECT_EQ(announcer.announcements[0].text, QStringLiteral("Selection 490 by 160 pixels"));
+    EXPECT_EQ(announcer.announcements[0].source, overlay.get());
+    EXPECT_EQ(announcer.announcements[0].priority, Announcer::low) << "polite";
+
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_Return);
+    ASSERT_EQ(selections.size(), 1);
+    mouse(QEvent::MouseButtonPress, {10, 10});
+    key(Qt::Key_Left);
+    mouse(QEvent::MouseButtonPress, {10, 10});
+    QTest::qWait(SelectionOverlay::settleMilliseconds * 3);
+    EXPECT_EQ(announcer.announcements.size(), 1) << "a confirmed or mouse-taken selection is not announced";
+}
+
 TEST_F(SelectionOverlayTest, RightPressAndEscapeCancelAndLeaveTheSelection)
 {
     overlayFor({1440, 900});

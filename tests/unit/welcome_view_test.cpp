@@ -147,6 +147,30 @@ TEST_F(WelcomeViewTest, TheKeyCapAndTheMainTitleFollowTheSettingsAndThePermissio
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
 }
 
+// A reader speaking the window's text passes over labels of fewer than three
+// words: each step and the shortcut reminder read as one sentence.
+TEST_F(WelcomeViewTest, EachStepAndTheShortcutReadAsOneSentence)
+{
+    showView();
+    QStringList read;
+    for (QWidget *widget : view->findChildren<QWidget *>()) {
+        QAccessibleInterface *element = QAccessible::queryAccessibleInterface(widget);
+        if (element && element->role() == QAccessible::StaticText && !element->state().invisible)
+            read << element->text(QAccessible::Name);
+    }
+    for (const char *expected : {"1. Select. Drag around the text.", "2. Copy. We'll read it and copy it.",
+                                 "3. Paste. Press Ctrl+V wherever you need it.", "Always a shortcut away. Control Alt C"})
+        EXPECT_TRUE(read.contains(QString::fromUtf8(expected))) << expected;
+    for (const char *alone : {"1", "Select", "Drag around the text.", "Control Alt C"})
+        EXPECT_FALSE(read.contains(QString::fromUtf8(alone))) << alone << " read on its own too";
+
+    fixture.settings().setShortcut(ShortcutPreset::commandShift2);
+    bool followed = false;
+    for (QWidget *widget : view->findChildren<QWidget *>())
+        followed = followed || widget->accessibleName() == QStringLiteral("Always a shortcut away. Super Shift 2");
+    EXPECT_TRUE(followed) << "the reminder follows the shortcut";
+}
+
 TEST_F(WelcomeViewTest, FadesInOnTheFirstAppearanceOnlyAndAtOnceUnderReduceMotion)
 {
     showView();

@@ -128,6 +128,9 @@ TEST_F(WindowControllerTest, AQuickRecognitionShowsOnlyItsOutcomeAndASlowOneItsP
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return windows.feedbackPanel()->geometry() == target(false); }, Patience::untilHung));
     EXPECT_EQ(windows.feedbackPanel()->windowTitle(), QStringLiteral("Ravelond feedback"));
+    EXPECT_EQ(windows.feedbackPanel()->windowType(), Qt::Window)
+        << "a normal window, which Alt+Tab offers; a tool window it leaves out";
+    EXPECT_TRUE(windows.feedbackPanel()->testAttribute(Qt::WA_ShowWithoutActivating)) << "never takes the focus itself";
 
     windows.hideFeedback(true);
     EXPECT_EQ(windows.feedbackPanel(), nullptr);
@@ -155,7 +158,22 @@ TEST_F(WindowControllerTest, AQuickRecognitionShowsOnlyItsOutcomeAndASlowOneItsP
         EXPECT_EQ(announcement.priority, Announcer::medium);
     }
     windows.hideFeedback(true);
-    EXPECT_EQ(announcer.withdrawn.value(0), QCoreApplication::instance()) << "what it said leaves with the panel";
+    EXPECT_TRUE(announcer.withdrawn.isEmpty()) << "an outcome still holds once the panel is gone";
+}
+
+TEST_F(WindowControllerTest, OnlyProgressIsWithdrawnWithThePanel)
+{
+    holdRecognitions(true);
+    model->importImage(image);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.feedbackPanel() != nullptr; }, Patience::untilHung));
+    ASSERT_EQ(announced().last(), FeedbackPanelPresenter::recognizingAnnouncement);
+    windows.hideFeedback(true);
+    ASSERT_EQ(announcer.withdrawn.size(), 1) << "the progress report no longer holds";
+    EXPECT_EQ(announcer.withdrawn[0], QCoreApplication::instance());
+    releaseRecognition();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->phase().kind() == CapturePhase::copied; }, Patience::untilHung));
+    windows.hideFeedback(true);
+    EXPECT_EQ(announcer.withdrawn.size(), 1) << "the copy is not withdrawn";
 }
 
 TEST_F(WindowControllerTest, AFadeOverTakenByANewPresentationKeepsThePanel)

@@ -1,5 +1,6 @@
 #include "support/design/DesignAccessibility.h"
 
+#include "support/design/ComboBoxAccessible.h"
 #include "support/design/LayoutOrder.h"
 
 #include <QAccessible>
@@ -132,6 +133,7 @@ void DesignAccessibility::install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(designFactory);
+        QAccessible::installFactory(&ComboBoxAccessible::create);
         return true;
     }();
     Q_UNUSED(installed);

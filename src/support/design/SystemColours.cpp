@@ -27,6 +27,12 @@ QColor SystemColours::orange(bool dark)
     return dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
 }
 
+QColor SystemColours::warningText(bool dark)
+{
+    // Hue 35° at full saturation like the orange; lightness 30% instead of 50%.
+    return dark ? orange(dark) : QColor(153, 89, 0);
+}
+
 QColor SystemColours::separator(bool dark)
 {
     return dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26);
@@ -47,6 +53,8 @@ QColor SystemColours::ink(Ink ink, bool dark)
         return TrovStyle::mint();
     case Ink::orange:
         return orange(dark);
+    case Ink::warningText:
+        return warningText(dark);
     case Ink::white:
         return Qt::white;
     }

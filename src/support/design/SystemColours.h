@@ -11,7 +11,7 @@ public:
     SystemColours() = delete;
 
     // What a component asks for, resolved at paint time.
-    enum class Ink { primary, secondary, tertiary, teal, mint, orange, white };
+    enum class Ink { primary, secondary, tertiary, teal, mint, orange, warningText, white };
 
     static QColor windowBackground(bool dark);
     // The primary (first-level) foreground style.
@@ -20,7 +20,12 @@ public:
     static QColor secondaryLabel(bool dark);
     // The tertiary (third-level) foreground style: glyphs that only hint.
     static QColor tertiaryLabel(bool dark);
+    // The warning orange of glyphs and dots.
     static QColor orange(bool dark);
+    // The same hue for words (a warning line): on a light appearance the
+    // orange itself reads at 2:1 on the window background, so it is darker
+    // there, enough for small text.
+    static QColor warningText(bool dark);
     // A divider line.
     static QColor separator(bool dark);
 
