@@ -1,12 +1,13 @@
 #include "services/MarkerRun.h"
 
+#include "services/RecognitionConfidence.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
 
-constexpr float doubtfulConfidence = 60;
 // A "~" is at most this tall for the page's capitals; letters are taller.
 constexpr double flatOverCapital = 0.4;
 // A "~" is more than twice as wide as tall; a bullet or speck is not.
@@ -120,8 +121,8 @@ bool isCircumflex(const QImage &ink, const Run &run, int cellWidth, int pageCapi
 
 bool MarkerRun::couldBe(const ScreenWord &word, int pageCapitalHeight, int cellWidth)
 {
-    if (word.confidence >= doubtfulConfidence || pageCapitalHeight <= 0 || cellWidth <= 0 || word.glyphs.empty() ||
-        word.box.height() > pageCapitalHeight)
+    if (word.confidence >= RecognitionConfidence::doubted || pageCapitalHeight <= 0 || cellWidth <= 0 ||
+        word.glyphs.empty() || word.box.height() > pageCapitalHeight)
         return false;
     const bool allFlat = std::all_of(word.glyphs.begin(), word.glyphs.end(), [&](const QRect &glyph) {
         return glyph.height() <= flatOverCapital * pageCapitalHeight;

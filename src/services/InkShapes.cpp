@@ -1,0 +1,61 @@
+#include "services/InkShapes.h"
+
+#include <leptonica/allheaders.h>
+
+#include <algorithm>
+
+namespace {
+
+Pix *binaryOf(const QImage &ink)
+{
+    const QImage grey = ink.convertToFormat(QImage::Format_Grayscale8);
+    Pix *pix = pixCreate(grey.width(), grey.height(), 1);
+    l_uint32 *data = pixGetData(pix);
+    const int wordsPerLine = pixGetWpl(pix);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            if (row[x] < 128)
+                SET_DATA_BIT(data + y * wordsPerLine, x);
+        }
+    }
+    return pix;
+}
+
+} // namespace
+
+std::vector<InkShapes::Shape> InkShapes::of(const QImage &ink)
+{
+    std::vector<Shape> shapes;
+    if (ink.isNull())
+        return shapes;
+    Pix *pix = binaryOf(ink);
+    PIXA *pieces = nullptr;
+    BOXA *boxes = pixConnComp(pix, &pieces, 8);
+    for (int i = 0; boxes && i < boxaGetCount(boxes); ++i) {
+        l_int32 x = 0, y = 0, width = 0, height = 0, pixels = 0;
+        boxaGetBoxGeometry(boxes, i, &x, &y, &width, &height);
+        Pix *piece = pixaGetPix(pieces, i, L_CLONE);
+        pixCountPixels(piece, &pixels, nullptr);
+        pixDestroy(&piece);
+        if (pixels >= smallestShape)
+            shapes.push_back({QRect(x, y, width, height), pixels});
+    }
+    boxaDestroy(&boxes);
+    pixaDestroy(&pieces);
+    pixDestroy(&pix);
+    return shapes;
+}
+
+int InkShapes::columns(const QImage &ink)
+{
+    std::vector<Shape> shapes = of(ink);
+    std::sort(shapes.begin(), shapes.end(), [](const Shape &a, const Shape &b) { return a.box.left() < b.box.left(); });
+    int groups = 0, right = -1;
+    for (const Shape &shape : shapes) {
+        if (shape.box.left() > right)
+            ++groups;
+        right = std::max(right, shape.box.right());
+    }
+    return groups;
+}
