@@ -14,14 +14,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
-#include <QFormLayout>
 #include <QPalette>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QTableWidget>
 #include <QTextStream>
@@ -116,8 +116,8 @@ static int itemViews(const QString &folder, const QString &family, const QString
 
     QWidget form;
     auto *layout = new QFormLayout(&form);
-    for (const auto &[label, value] : {std::pair{"Created:", "Tue Nov 7 14:32:10 2023"},
-                                       std::pair{"Size:", "0 K"}, std::pair{"Customer:", "Lindqvist E-20417"}}) {
+    for (const auto &[label, value] : {std::pair{"Created:", "Tue Nov 7 14:32:10 2023"}, std::pair{"Size:", "0 K"},
+                                       std::pair{"Customer:", "Lindqvist E-20417"}}) {
         auto *field = new QLineEdit(value);
         field->setReadOnly(true);
         layout->addRow(label, field);
