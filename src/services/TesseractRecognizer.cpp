@@ -296,6 +296,64 @@ void drawQuotes(std::vector<RecognisedWord> &line)
     }
 }
 
+// Marks Tesseract found no word in at all (a traceback's "~~~~^~~~~" under
+// the code it means): the ink left outside every word, in bands no taller
+// than the page's letters, each read as marks and set in as a line of its
+// own where it lies on the page.
+void readUnreadMarkerLines(Pix *binary, std::vector<std::vector<RecognisedWord>> &lines)
+{
+    const PageLetters letters = PageLetters::of(lines);
+    if (letters.capitalHeight <= 0 || letters.cellWidth <= 0)
+        return;
+    std::unique_ptr<Pix, void (*)(Pix *)> left(pixCopy(nullptr, binary), [](Pix *pix) { pixDestroy(&pix); });
+    // Doubted words are left in: Tesseract reads a "^" among marks as a
+    // speck or a letter.
+    for (const auto &line : lines) {
+        for (const RecognisedWord &word : line) {
+            const QRect box = word.box.adjusted(-1, -1, 1, 1);
+            if (word.confidence >= RecognitionConfidence::doubted)
+                pixRasterop(left.get(), box.x(), box.y(), box.width(), box.height(), PIX_CLR, nullptr, 0, 0);
+        }
+    }
+    BOXA *shapes = pixConnCompBB(left.get(), 8);
+    std::vector<QRect> bands;
+    for (int i = 0; shapes && i < boxaGetCount(shapes); ++i) {
+        l_int32 x = 0, y = 0, width = 0, height = 0;
+        boxaGetBoxGeometry(shapes, i, &x, &y, &width, &height);
+        const QRect shape(x, y, width, height);
+        // A "^" rises above the "~" beside it, not always overlapping them.
+        const int reach = letters.capitalHeight / 2;
+        const auto band = std::find_if(bands.begin(), bands.end(), [&](const QRect &b) {
+            return shape.top() <= b.bottom() + reach && b.top() <= shape.bottom() + reach;
+        });
+        if (band == bands.end())
+            bands.push_back(shape);
+        else
+            *band |= shape;
+    }
+    boxaDestroy(&shapes);
+    for (const QRect &band : bands) {
+        if (band.height() > letters.capitalHeight || band.width() < 2 * letters.cellWidth)
+            continue;
+        const QString marks = MarkerRun::read(inkIn(binary, band), letters.cellWidth, letters.capitalHeight);
+        if (marks.isEmpty())
+            continue;
+        for (auto &line : lines) {
+            for (RecognisedWord &word : line) {
+                if (band.contains(word.box))
+                    word.text.clear();
+            }
+        }
+        RecognisedWord word;
+        word.text = marks;
+        word.box = band;
+        const auto after = std::find_if(lines.begin(), lines.end(), [&](const std::vector<RecognisedWord> &line) {
+            return !line.empty() && line.front().box.top() > band.top();
+        });
+        lines.insert(after, std::vector<RecognisedWord>{word});
+    }
+}
+
 // A doubted word read once more on its own, from the page at another scale:
 // the second reading replaces the first only when Tesseract is sure of it
 // (an icon read as a letter stays doubted, and is left out as a mark). A
@@ -515,6 +573,9 @@ void TesseractRecognizer::initialise(const QString &requestedLanguage)
     loadedLanguages_.clear();
     requestedLanguage_.clear();
     TesseractLanguages::silenceDiagnostics();
+    // Leptonica reports a symbol's box it cannot clip (Tesseract asks for
+    // such boxes at a page's edges) on standard error; the engine handles it.
+    setMsgSeverity(L_SEVERITY_NONE);
     if (api_->Init(nullptr, languages.toUtf8().constData(), tesseract::OEM_LSTM_ONLY) != 0) {
         api_.reset();
         throw TrovError::platformFailure(
@@ -563,8 +624,10 @@ QString TesseractRecognizer::recognisedLines(const QImage &page, int factor)
     std::unique_ptr<Pix, void (*)(Pix *)> binary(api_->GetThresholdedImage(), [](Pix *pix) { pixDestroy(&pix); });
     if (!binary)
         return QString();
-    if (isOn(markerStep))
+    if (isOn(markerStep)) {
         readMarkerRuns(binary.get(), lines);
+        readUnreadMarkerLines(binary.get(), lines);
+    }
     for (auto &line : lines) {
         drawQuotes(line);
         for (RecognisedWord &word : line) {

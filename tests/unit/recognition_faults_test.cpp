@@ -123,6 +123,15 @@ TEST(RecognitionFaultsTest, SmallGreyFooterKeepsItsSymbols)
             << qPrintable(family);
 }
 
+TEST(RecognitionFaultsTest, MarkerLinesUnderCodeAreRead)
+{
+    const QString traceback = QStringLiteral("    total = price * count\n            ~~~~~~^~~~~~");
+    for (int scale : {1, 2})
+        EXPECT_EQ(readText(drawn(traceback, QStringLiteral("DejaVu Sans Mono"), 13, Qt::black, Qt::white, scale)),
+                  "total = price * count\n~~~~~~^~~~~~")
+            << scale;
+}
+
 TEST(RecognitionFaultsTest, ReadOnlyFieldsKeepTheirSpacesInsideTheirFrames)
 {
     for (const char *style : {"Windows", "Fusion"}) {
