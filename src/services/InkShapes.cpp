@@ -22,7 +22,36 @@ Pix *binaryOf(const QImage &ink)
     return pix;
 }
 
+QImage maskOf(Pix *piece)
+{
+    const int width = pixGetWidth(piece), height = pixGetHeight(piece);
+    QImage mask(width, height, QImage::Format_Grayscale8);
+    mask.fill(255);
+    const l_uint32 *data = pixGetData(piece);
+    const int wordsPerLine = pixGetWpl(piece);
+    for (int y = 0; y < height; ++y) {
+        uchar *row = mask.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            if (GET_DATA_BIT(data + y * wordsPerLine, x))
+                row[x] = 0;
+        }
+    }
+    return mask;
+}
+
 } // namespace
+
+int InkShapes::Shape::pixelsIn(const QRect &area) const
+{
+    const QRect inside = area.intersected(box);
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const uchar *row = mask.constScanLine(y - box.top());
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += row[x - box.left()] < 128 ? 1 : 0;
+    }
+    return count;
+}
 
 std::vector<InkShapes::Shape> InkShapes::of(const QImage &ink)
 {
@@ -37,9 +66,9 @@ std::vector<InkShapes::Shape> InkShapes::of(const QImage &ink)
         boxaGetBoxGeometry(boxes, i, &x, &y, &width, &height);
         Pix *piece = pixaGetPix(pieces, i, L_CLONE);
         pixCountPixels(piece, &pixels, nullptr);
-        pixDestroy(&piece);
         if (pixels >= smallestShape)
-            shapes.push_back({QRect(x, y, width, height), pixels});
+            shapes.push_back({QRect(x, y, width, height), pixels, maskOf(piece)});
+        pixDestroy(&piece);
     }
     boxaDestroy(&boxes);
     pixaDestroy(&pieces);

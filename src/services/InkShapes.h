@@ -13,7 +13,10 @@ public:
     struct Shape {
         QRect box;
         int pixels = 0;
+        QImage mask; // the shape's own pixels in its box, ink dark on light
         double fill() const { return double(pixels) / (double(box.width()) * box.height()); }
+        // How many of its pixels lie in `area` (in the picture's coordinates).
+        int pixelsIn(const QRect &area) const;
     };
 
     // Shapes of fewer pixels are specks.

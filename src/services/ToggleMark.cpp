@@ -31,13 +31,22 @@ bool ToggleMark::isToggleInk(const QImage &ink)
     // A filled box or disc, its tick or dot cut out.
     if (double(pixels) / (double(mark.width()) * mark.height()) >= dotFill)
         return true;
-    // An outline: its middle is empty but for a solid dot apart from it; the
-    // letter of a "©", joined to its ring or not, and the strokes of "//" are
-    // no such dot.
-    const QRect middle(mark.x() + mark.width() / 4, mark.y() + mark.height() / 4, std::max(1, mark.width() / 2),
-                       std::max(1, mark.height() / 2));
+    // An outline: ink on all four sides round a middle that is empty but
+    // for a solid dot apart from them. The letter of a "©", joined to its
+    // ring or not, and the strokes of "//" are no such dot; "||" has no top.
+    const int quarterWidth = std::max(1, mark.width() / 4), quarterHeight = std::max(1, mark.height() / 4);
+    const QRect middle(mark.x() + quarterWidth, mark.y() + quarterHeight, mark.width() - 2 * quarterWidth,
+                       mark.height() - 2 * quarterHeight);
+    const QRect sides[] = {QRect(middle.x(), mark.y(), middle.width(), quarterHeight),
+                           QRect(middle.x(), middle.bottom() + 1, middle.width(), quarterHeight),
+                           QRect(mark.x(), middle.y(), quarterWidth, middle.height()),
+                           QRect(middle.right() + 1, middle.y(), quarterWidth, middle.height())};
+    for (const QRect &side : sides) {
+        if (std::none_of(shapes.begin(), shapes.end(), [&](const Shape &shape) { return shape.pixelsIn(side) > 0; }))
+            return false;
+    }
     const QRect inside = mark.adjusted(1, 1, -1, -1);
     return std::all_of(shapes.begin(), shapes.end(), [&](const Shape &shape) {
-        return !shape.box.intersects(middle) || (inside.contains(shape.box) && shape.fill() >= dotFill);
+        return shape.pixelsIn(middle) == 0 || (inside.contains(shape.box) && shape.fill() >= dotFill);
     });
 }
