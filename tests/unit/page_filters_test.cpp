@@ -50,8 +50,11 @@ TEST(ScreenPageTest, MeasuresItsGroundAndLettersOnceAndAgainAfterPainting)
     EXPECT_EQ(page.groundLevel(), 255);
     EXPECT_GT(page.groundShare(), 0.8);
     EXPECT_EQ(page.letterHeight(), 10);
-    // A dot two pixels tall is no letter.
-    QPainter(&page.greyToPaint()).fillRect(150, 10, 2, 2, Qt::black);
+    // Dots two pixels tall are no letters, however many.
+    QPainter dots(&page.greyToPaint());
+    for (int x = 0; x < 40; ++x)
+        dots.fillRect(4 * x, 30, 2, 2, Qt::black);
+    dots.end();
     EXPECT_EQ(page.letterHeight(), 10);
     // Painting the ink over with the ground leaves a page without letters.
     page.paintGround(page.ink());
@@ -106,6 +109,21 @@ TEST(ChromeEraserTest, StrokesAreChromeByLengthOrByMeetingEachOther)
         << "shorter than 1.5 letters";
     EXPECT_EQ(ChromeEraser::verticalChrome({QRect(0, 0, 1, 15)}, {top, QRect(0, 14, 40, 1)}, letter).size(), 1u);
     EXPECT_TRUE(ChromeEraser::verticalChrome({QRect(200, 0, 1, 29)}, {}, letter).empty());
+}
+
+TEST(ChromeEraserTest, AWavyLineAcrossThePageIsNoRule)
+{
+    // A long run of "~" joined into one line, its crests alternately above
+    // and below the row they share, beside a straight rule as long.
+    ScreenPage page(drawn({300, 60}, [](QPainter &p) {
+        letters(p, {10, 40}, 10);
+        for (int x = 10; x < 250; ++x)
+            p.drawRect(x, 10 + (x / 4) % 2, 1, 2);
+        p.drawRect(10, 30, 240, 1);
+    }));
+    ChromeEraser::erase(page);
+    EXPECT_EQ(inkIn(page.grey(), {10, 10, 240, 3}), 480);
+    EXPECT_EQ(inkIn(page.grey(), {10, 30, 240, 1}), 0);
 }
 
 TEST(ChromeEraserTest, ThickBarsAndBlocksStay)
