@@ -105,6 +105,8 @@ std::vector<QRect> ChromeEraser::verticalChrome(const std::vector<QRect> &stroke
 
 void ChromeEraser::erase(ScreenPage &page)
 {
+    if (double(page.grey().width()) * page.grey().height() > largestPixelCount)
+        return;
     const int letterHeight = page.letterHeight();
     if (letterHeight <= 0)
         return;

@@ -32,6 +32,10 @@ public:
     // ink (where other rules or glyphs touch it); a wave's crests cover more
     // on both sides.
     static constexpr double inkBesideRule = 0.2;
+    // Larger pages (more than a 4K screen: photos, scans) are left as they
+    // are: their strokes are seldom a toolkit's, and finding them would cost
+    // a large page a quarter of a second.
+    static constexpr double largestPixelCount = 8'500'000;
 
     static void erase(ScreenPage &page);
 

@@ -495,7 +495,7 @@ OCRResponse TesseractRecognizer::recognize(const QImage &image, TextRecognitionR
         releasePageMemory();
         throw TrovError::platformFailure(QStringLiteral("Tesseract could not recognise the image."));
     }
-    OCRResponse response{recognisedLines(grey, factor), false};
+    OCRResponse response{recognisedLines(grey, factor, singleBlock), false};
     releasePageMemory();
     return response;
 }
@@ -609,7 +609,7 @@ int TesseractRecognizer::upscaleFactor(QSize pageSize)
     return factor;
 }
 
-QString TesseractRecognizer::recognisedLines(const QImage &page, int factor)
+QString TesseractRecognizer::recognisedLines(const QImage &page, int factor, bool windowCrop)
 {
     std::unique_ptr<tesseract::ResultIterator> iterator(api_->GetIterator());
     if (!iterator || iterator->Empty(tesseract::RIL_WORD))
@@ -626,7 +626,10 @@ QString TesseractRecognizer::recognisedLines(const QImage &page, int factor)
         return QString();
     if (isOn(markerStep)) {
         readMarkerRuns(binary.get(), lines);
-        readUnreadMarkerLines(binary.get(), lines);
+        // Marks under code are a terminal's or an editor's: a photo's or a
+        // scan's leftover ink is no such line, and costs a large page time.
+        if (windowCrop)
+            readUnreadMarkerLines(binary.get(), lines);
     }
     for (auto &line : lines) {
         drawQuotes(line);
@@ -635,7 +638,8 @@ QString TesseractRecognizer::recognisedLines(const QImage &page, int factor)
                 word.inkColumns = InkShapes::columns(inkIn(binary.get(), word.box));
         }
     }
-    if (isOn(rereadStep))
+    // Only a window's doubted words: a photo's junk words are many.
+    if (isOn(rereadStep) && windowCrop)
         rereadDoubtedWords(*api_, page, factor, lines);
     QStringList texts;
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -126,6 +126,18 @@ TEST(ChromeEraserTest, AWavyLineAcrossThePageIsNoRule)
     EXPECT_EQ(inkIn(page.grey(), {10, 30, 240, 1}), 0);
 }
 
+TEST(ChromeEraserTest, PagesLargerThanAFourKScreenAreLeftAlone)
+{
+    for (const int height : {2833, 2834}) {
+        ScreenPage page(drawn({3000, height}, [](QPainter &p) {
+            letters(p, {10, 40}, 10);
+            p.drawRect(10, 30, 240, 1);
+        }));
+        ChromeEraser::erase(page);
+        EXPECT_EQ(inkIn(page.grey(), {10, 30, 240, 1}), height == 2833 ? 0 : 240) << height;
+    }
+}
+
 TEST(ChromeEraserTest, ThickBarsAndBlocksStay)
 {
     // A filled bar (a selection, a button) is no rule, however long.
