@@ -14,6 +14,15 @@
 // dialogs, Qt widgets, xterm; some as JPEG or at scale 2), read from the
 // source tree with the text each crop shows.
 //
+// The real-screen set comes in two parts split by font and program (see
+// realScreenSamples): what the steps were tuned on, and what only judges
+// them. Its targets, printed against the figures of the run:
+//   held-out mean >= 0.99 and no held-out crop below 0.95; the JPEG group
+//   >= 0.98; the tuning, text and interface means no lower than before
+//   (0.9846, 1.0000 and 0.9972 on the tree the split was made on); the
+//   median time per crop no longer than the tesseract command's.
+// --each-step-off reads both parts again with each step left out in turn.
+//
 // The large set (only when asked for) holds two 12-megapixel pictures: noise,
 // a texture without any text, and a photo-like landscape with a small sign.
 // After them it measures a cancellation of each: a read of the picture is
@@ -1072,6 +1081,32 @@ void printCategories(const std::vector<Measurement> &measurements)
     }
 }
 
+// Whether each target holds, beside the figure it is about.
+void printTargets(const Figures &text, const Figures &interface, const Figures &tuning, const Figures &heldOut,
+                  const Figures &jpeg, const Figures &all)
+{
+    struct Target {
+        const char *name;
+        const Figures &figures;
+        double least;
+    };
+    JsonLine line;
+    line.add("targets", true);
+    for (const Target &target :
+         {Target{"held_out_mean_at_least_0_99", heldOut, 0.99}, Target{"jpeg_mean_at_least_0_98", jpeg, 0.98},
+          Target{"tuning_mean_at_least_0_9846", tuning, 0.9846}, Target{"text_mean_at_least_1_0", text, 1.0},
+          Target{"interface_mean_at_least_0_9972", interface, 0.9972}}) {
+        if (!target.figures.accuracy.empty())
+            line.add(target.name, mean(target.figures.accuracy) >= target.least - 5e-5);
+    }
+    if (!heldOut.accuracy.empty())
+        line.add("no_held_out_crop_below_0_95",
+                 *std::min_element(heldOut.accuracy.begin(), heldOut.accuracy.end()) >= 0.95);
+    if (!all.cli.empty())
+        line.add("median_time_at_most_tesseract_command", percentile(all.recognize, 0.5) <= percentile(all.cli, 0.5));
+    line.print();
+}
+
 void printSummary(const std::vector<Measurement> &measurements, int failures)
 {
     printCategories(measurements);
@@ -1124,6 +1159,7 @@ void printSummary(const std::vector<Measurement> &measurements, int failures)
     if (!pane.recognize.empty())
         pane.addTimes(summary, QStringLiteral("_1000x300"));
     summary.add("peak_rss_mb", peakResidentMegabytes()).print();
+    printTargets(text, interface, real, heldOut, jpeg, all);
 }
 
 // A read of `longPage` cancelled halfway through (by the time a whole read of
