@@ -2,7 +2,8 @@
 // text, one JSON object per file and a summary, optionally side by side with
 // the `tesseract` command-line program on the same files in the same run.
 //
-//   ravelond-ocr-bench [--language CODE] [--compare-cli] [--set text|interface|real|large] [--keep FOLDER] [FILE...]
+//   ravelond-ocr-bench [--language CODE] [--compare-cli] [--each-step-off] [--set
+//   text|interface|real|tuning|held-out|large] [--keep FOLDER] [FILE...]
 //
 // Without files it renders two sets of images of known content and adds each
 // file's character accuracy, with the means per category: text (DejaVu, 9-48
@@ -13,6 +14,15 @@
 // dialogs, Qt widgets, xterm; some as JPEG or at scale 2), read from the
 // source tree with the text each crop shows.
 //
+// The real-screen set comes in two parts split by font and program (see
+// realScreenSamples): what the steps were tuned on, and what only judges
+// them. Its targets, printed against the figures of the run:
+//   held-out mean >= 0.99 and no held-out crop below 0.95; the JPEG group
+//   >= 0.98; the tuning, text and interface means no lower than before
+//   (0.9846, 1.0000 and 0.9972 on the tree the split was made on); the
+//   median time per crop no longer than the tesseract command's.
+// --each-step-off reads both parts again with each step left out in turn.
+//
 // The large set (only when asked for) holds two 12-megapixel pictures: noise,
 // a texture without any text, and a photo-like landscape with a small sign.
 // After them it measures a cancellation of each: a read of the picture is
@@ -22,7 +32,9 @@
 #include "models/TextProcessing.h"
 #include "models/TrovError.h"
 #include "services/ImageLoader.h"
+#include "services/OpenMPThreadLimit.h"
 #include "services/TesseractLanguages.h"
+#include "services/TesseractRecognizer.h"
 #include "services/VisionOCR.h"
 
 #include <QCoroTimer>
@@ -63,8 +75,9 @@ VisionOCR &recogniser()
 struct Options {
     QString language = QStringLiteral("auto");
     bool compareCli = false;
-    QString set;        // "text", "interface", "real" or empty for all
-    QString keepFolder; // where the generated images stay, for a look at them
+    bool eachStepOff = false; // the real-screen crops again with each step left out
+    QString set;              // "text", "interface", "real" or empty for all
+    QString keepFolder;       // where the generated images stay, for a look at them
     QStringList files;
 };
 
@@ -79,6 +92,7 @@ struct Sample {
 
 struct Measurement {
     QString category;
+    bool jpeg = false;
     QSize size;
     double decodeMs = 0;
     double recognizeMs = 0;
@@ -122,6 +136,8 @@ std::optional<Options> parseArguments(const QStringList &arguments)
         const QString &argument = arguments[i];
         if (argument == QLatin1String("--compare-cli")) {
             options.compareCli = true;
+        } else if (argument == QLatin1String("--each-step-off")) {
+            options.eachStepOff = true;
         } else if (argument == QLatin1String("--language")) {
             if (++i >= arguments.size())
                 return std::nullopt;
@@ -134,7 +150,7 @@ std::optional<Options> parseArguments(const QStringList &arguments)
             if (++i >= arguments.size())
                 return std::nullopt;
             options.set = arguments[i];
-            if (!QStringList{"text", "interface", "real", "large"}.contains(options.set))
+            if (!QStringList{"text", "interface", "real", "tuning", "held-out", "large"}.contains(options.set))
                 return std::nullopt;
         } else if (argument.startsWith(QLatin1String("--"))) {
             return std::nullopt;
@@ -831,12 +847,27 @@ std::vector<Sample> generateLargeSamples(const QString &folder)
 // shows; the category is the name's first part ("browser-nav" is "browser").
 // Scored word by word like the interface crops.
 
-// The crops, or nothing when the folder is missing, holds no crop or a crop
-// without its text: a set that silently shrank would print figures of
-// another set.
-std::optional<std::vector<Sample>> realScreenSamples()
+// The real-screen corpus is split in two before anything was measured on it:
+// the tuning part (crops/: DejaVu and Noto Sans, Liberation Sans and Hack; a
+// browser, GTK 3 dialogs, Qt 6 in Fusion, xterm) is what steps and thresholds
+// may be fitted to, the held-out part (held-out/: serif faces, Cantarell,
+// Roboto, Open Sans, Inter, Liberation Mono and Fira Code; Qt 6 in the
+// Windows style and dark, GTK 4, rxvt-unicode, man) only judges them.
+struct CorpusPart {
+    const char *name;     // in the figures' keys
+    const char *set;      // as --set names it
+    const char *folder;   // in bench/real_screens
+    const char *category; // its crops' categories begin with it
+};
+constexpr CorpusPart tuningPart{"tuning", "tuning", "crops", "real-"};
+constexpr CorpusPart heldOutPart{"held_out", "held-out", "held-out", "held-out-"};
+
+// The crops of one part, or nothing when its folder is missing, holds no crop
+// or a crop without its text: a set that silently shrank would print figures
+// of another set.
+std::optional<std::vector<Sample>> realScreenSamples(const CorpusPart &part)
 {
-    const QDir folder(QStringLiteral(RAVELOND_SOURCE_DIR "/bench/real_screens/crops"));
+    const QDir folder(QStringLiteral(RAVELOND_SOURCE_DIR "/bench/real_screens/") + QLatin1String(part.folder));
     const QStringList files =
         folder.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
     if (files.isEmpty()) {
@@ -855,7 +886,7 @@ std::optional<std::vector<Sample>> realScreenSamples()
             return std::nullopt;
         }
         const QString expected = TextProcessing::normalize(QString::fromUtf8(truth.readAll()), true);
-        const QString category = QStringLiteral("real-") + name.section(QLatin1Char('-'), 0, 0);
+        const QString category = QLatin1String(part.category) + name.section(QLatin1Char('-'), 0, 0);
         samples.push_back(
             Sample{folder.filePath(name), expected, 0, category, true, QImageReader(folder.filePath(name)).size()});
     }
@@ -924,15 +955,17 @@ struct CliRun {
     double cpuMs = 0;
 };
 
-// The command-line program, on the same file and languages.
+// The command-line program, on the same file and languages, reading the page
+// as one block of text as a user would ask it to for a screen crop.
 CliRun runCli(const QString &file, const QString &languages)
 {
     QElapsedTimer timer;
     timer.start();
     const double cpuBefore = processorMs(RUSAGE_CHILDREN);
     QProcess process;
-    process.start(QStringLiteral("tesseract"), {file, QStringLiteral("stdout"), QStringLiteral("-l"), languages,
-                                                QStringLiteral("--oem"), QStringLiteral("1")});
+    process.start(QStringLiteral("tesseract"),
+                  {file, QStringLiteral("stdout"), QStringLiteral("-l"), languages, QStringLiteral("--oem"),
+                   QStringLiteral("1"), QStringLiteral("--psm"), QStringLiteral("6")});
     process.waitForFinished(-1);
     const double ms = elapsedMs(timer);
     const double cpuMs = processorMs(RUSAGE_CHILDREN) - cpuBefore;
@@ -952,6 +985,7 @@ QCoro::Task<std::optional<Measurement>> measure(const Sample &sample, const Opti
     line.add("file", sample.file);
     Measurement measurement;
     measurement.category = sample.category;
+    measurement.jpeg = sample.file.endsWith(QLatin1String(".jpg"));
     measurement.size = sample.size;
     measurement.pixelSize = sample.pixelSize;
     QString text;
@@ -1054,18 +1088,48 @@ void printCategories(const std::vector<Measurement> &measurements)
     }
 }
 
+// Whether each target holds, beside the figure it is about.
+void printTargets(const Figures &text, const Figures &interface, const Figures &tuning, const Figures &heldOut,
+                  const Figures &jpeg, const Figures &all)
+{
+    struct Target {
+        const char *name;
+        const Figures &figures;
+        double least;
+    };
+    JsonLine line;
+    line.add("targets", true);
+    for (const Target &target :
+         {Target{"held_out_mean_at_least_0_99", heldOut, 0.99}, Target{"jpeg_mean_at_least_0_98", jpeg, 0.98},
+          Target{"tuning_mean_at_least_0_9846", tuning, 0.9846}, Target{"text_mean_at_least_1_0", text, 1.0},
+          Target{"interface_mean_at_least_0_9972", interface, 0.9972}}) {
+        if (!target.figures.accuracy.empty())
+            line.add(target.name, mean(target.figures.accuracy) >= target.least - 5e-5);
+    }
+    if (!heldOut.accuracy.empty())
+        line.add("no_held_out_crop_below_0_95",
+                 *std::min_element(heldOut.accuracy.begin(), heldOut.accuracy.end()) >= 0.95);
+    if (!all.cli.empty())
+        line.add("median_time_at_most_tesseract_command", percentile(all.recognize, 0.5) <= percentile(all.cli, 0.5));
+    line.print();
+}
+
 void printSummary(const std::vector<Measurement> &measurements, int failures)
 {
     printCategories(measurements);
-    Figures all, small, text, interface, real, pane;
+    Figures all, small, text, interface, real, heldOut, jpeg, pane;
     for (const Measurement &m : measurements) {
         all.add(m);
         if (m.pixelSize > 0 && m.pixelSize <= 12)
             small.add(m);
+        if (m.jpeg && !m.category.isEmpty())
+            jpeg.add(m);
         if (m.category == QLatin1String("text"))
             text.add(m);
-        else if (m.category.startsWith(QLatin1String("real-")))
+        else if (m.category.startsWith(QLatin1String(tuningPart.category)))
             real.add(m);
+        else if (m.category.startsWith(QLatin1String(heldOutPart.category)))
+            heldOut.add(m);
         else if (!m.category.isEmpty())
             interface.add(m);
         if (m.size == QSize(1000, 300))
@@ -1093,11 +1157,16 @@ void printSummary(const std::vector<Measurement> &measurements, int failures)
     text.addAccuracy(summary, "accuracy_mean_text", "cli_accuracy_mean_text");
     interface.addAccuracy(summary, "accuracy_mean_interface", "cli_accuracy_mean_interface");
     real.addAccuracy(summary, "accuracy_mean_real", "cli_accuracy_mean_real");
+    heldOut.addAccuracy(summary, "accuracy_mean_held_out", "cli_accuracy_mean_held_out");
+    jpeg.addAccuracy(summary, "accuracy_mean_jpeg", "cli_accuracy_mean_jpeg");
     if (!real.accuracy.empty())
         summary.add("accuracy_min_real", *std::min_element(real.accuracy.begin(), real.accuracy.end()), 4);
+    if (!heldOut.accuracy.empty())
+        summary.add("accuracy_min_held_out", *std::min_element(heldOut.accuracy.begin(), heldOut.accuracy.end()), 4);
     if (!pane.recognize.empty())
         pane.addTimes(summary, QStringLiteral("_1000x300"));
     summary.add("peak_rss_mb", peakResidentMegabytes()).print();
+    printTargets(text, interface, real, heldOut, jpeg, all);
 }
 
 // A read of `longPage` cancelled halfway through (by the time a whole read of
@@ -1157,6 +1226,54 @@ QCoro::Task<bool> measureCancellation(const QString &longPage, const QString &sh
     }
 }
 
+// The real-screen crops read by an engine of our own with each step left out
+// in turn, beside all steps: per part, the mean and how many crops the step
+// raises or lowers by more than 0.01 (what leaving it out costs or gains).
+void printEachStepOff(const std::vector<Sample> &samples, const QString &languages)
+{
+    OpenMPThreadLimit::enforceSingleThread();
+    std::vector<std::pair<const Sample *, QImage>> crops;
+    for (const Sample &sample : samples) {
+        if (sample.expected && (sample.category.startsWith(QLatin1String(tuningPart.category)) ||
+                                sample.category.startsWith(QLatin1String(heldOutPart.category))))
+            crops.emplace_back(&sample, QImage(sample.file));
+    }
+    const auto accuracies = [&](const QStringList &stepsOff) {
+        TesseractRecognizer engine(stepsOff);
+        std::vector<double> values;
+        for (const auto &[sample, image] : crops) {
+            TextRecognitionRequest request(languages);
+            const QString text = TextProcessing::normalize(engine.recognize(image, request).text, true);
+            values.push_back(characterAccuracy(scored(*sample, *sample->expected), scored(*sample, text)));
+        }
+        return values;
+    };
+    const std::vector<double> all = accuracies({});
+    for (const QString &step : TesseractRecognizer::stepNames()) {
+        const std::vector<double> without = accuracies({step});
+        JsonLine line;
+        line.add("step_off", step);
+        for (const CorpusPart &part : {tuningPart, heldOutPart}) {
+            std::vector<double> on, off;
+            int raises = 0, lowers = 0;
+            for (size_t i = 0; i < crops.size(); ++i) {
+                if (!crops[i].first->category.startsWith(QLatin1String(part.category)))
+                    continue;
+                on.push_back(all[i]);
+                off.push_back(without[i]);
+                raises += all[i] > without[i] + 0.01 ? 1 : 0;
+                lowers += all[i] < without[i] - 0.01 ? 1 : 0;
+            }
+            const QByteArray prefix(part.name);
+            line.add((prefix + "_mean_on").constData(), mean(on), 4)
+                .add((prefix + "_mean_off").constData(), mean(off), 4)
+                .add((prefix + "_crops_it_raises").constData(), double(raises), 0)
+                .add((prefix + "_crops_it_lowers").constData(), double(lowers), 0);
+        }
+        line.print();
+    }
+}
+
 // Kept free of temporaries in co_await expressions: GCC 12 miscompiles some.
 QCoro::Task<int> runBenchmark(const Options &options, const std::vector<Sample> &samples, const QString &languages)
 {
@@ -1170,6 +1287,8 @@ QCoro::Task<int> runBenchmark(const Options &options, const std::vector<Sample> 
             ++failures;
     }
     printSummary(measurements, failures);
+    if (options.eachStepOff)
+        printEachStepOff(samples, languages);
     if (options.set == QLatin1String("large") && options.files.isEmpty()) {
         const QString shortPage = QFileInfo(samples.front().file).dir().filePath(QStringLiteral("after-cancel.png"));
         renderText(sampleLines[0], 16, false, 1).save(shortPage);
@@ -1193,9 +1312,9 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     const std::optional<Options> options = parseArguments(arguments);
     if (!options) {
-        std::fprintf(stderr,
-                     "usage: ravelond-ocr-bench [--language CODE] [--compare-cli] [--set text|interface|real|large] "
-                     "[--keep FOLDER] [FILE...]\n");
+        std::fprintf(stderr, "usage: ravelond-ocr-bench [--language CODE] [--compare-cli] [--each-step-off] [--set "
+                             "text|interface|real|tuning|held-out|large] "
+                             "[--keep FOLDER] [FILE...]\n");
         return 2;
     }
     QString languages;
@@ -1216,12 +1335,16 @@ int main(int argc, char *argv[])
             for (Sample &sample : generateInterfaceSamples(generatedFolder))
                 samples.push_back(std::move(sample));
         }
-        if (options->set.isEmpty() || options->set == QLatin1String("real")) {
-            std::optional<std::vector<Sample>> real = realScreenSamples();
-            if (!real)
-                return 1;
-            for (Sample &sample : *real)
-                samples.push_back(std::move(sample));
+        for (const CorpusPart &part : {tuningPart, heldOutPart}) {
+            const bool asked = options->set.isEmpty() || options->set == QLatin1String("real") ||
+                               options->set == QLatin1String(part.set);
+            if (asked) {
+                std::optional<std::vector<Sample>> real = realScreenSamples(part);
+                if (!real)
+                    return 1;
+                for (Sample &sample : *real)
+                    samples.push_back(std::move(sample));
+            }
         }
         if (options->set == QLatin1String("large"))
             samples = generateLargeSamples(generatedFolder);

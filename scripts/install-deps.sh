@@ -19,7 +19,7 @@ test_packages=(
   xvfb xauth x11-utils libxrandr2 trayer openbox xdotool xclip
   tesseract-ocr locales procps libxcb-xtest0-dev dbus-daemon
   at-spi2-core python3-pyatspi
-  fonts-noto-core desktop-file-utils x11-xkb-utils
+  fonts-noto-core fonts-liberation2 fonts-hack desktop-file-utils x11-xkb-utils
 )
 
 packages=("${run_packages[@]}")

@@ -1,44 +1,71 @@
 #!/bin/bash
 # Remakes the real-screen crops of the OCR benchmark: what a headless
-# browser, GTK dialogs (zenity), Qt widgets and xterm draw, each saved with
-# the exact text it shows (NAME.txt beside NAME.png or NAME.jpg) into crops/.
-# Needs (for generating only): chromium xterm zenity openbox imagemagick
-# xvfb x11-utils xdotool gcc g++ pkg-config fonts-dejavu and the Qt 6
-# development files.
-#   bench/real_screens/generate.sh
+# browser, GTK dialogs (zenity), Qt widgets and terminals draw, each saved
+# with the exact text it shows (NAME.txt beside NAME.png or NAME.jpg).
+#
+# The crops come in two parts, split by font and program before anything was
+# measured on them. crops/ is the tuning part (DejaVu; Noto Sans, Liberation
+# Sans and Hack in Qt's Fusion style and xterm): steps and thresholds may be
+# fitted to it. held-out/ only judges them: other faces (Liberation Serif and
+# Mono, Noto Serif, Cantarell, Roboto, Open Sans, Inter, Fira Code), other
+# programs and looks (Qt's Windows style and a dark palette, rxvt-unicode,
+# man), grayscale and subpixel anti-aliasing, full, slight and no hinting,
+# JPEG at quality 60 to 80.
+#
+# Needs (for generating only): chromium xterm rxvt-unicode zenity openbox
+# imagemagick xvfb x11-utils xdotool gcc g++ pkg-config man-db, the fonts
+# (fonts-dejavu fonts-noto-core fonts-liberation2 fonts-hack fonts-cantarell
+# fonts-roboto-unhinted fonts-open-sans fonts-inter fonts-firacode) and the
+# Qt 6 development files.
+#   bench/real_screens/generate.sh [tuning] [held-out]
+# Without arguments both parts are remade. Without chromium or zenity the
+# tuning part's browser or GTK crops stay as they are.
 # Every step waits for a state (the X server answering, the window manager
 # running, a window shown with the focus and drawn alike twice running), so a
 # remade set is the same picture for picture.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in chromium xterm zenity openbox convert import Xvfb xdpyinfo xprop xdotool gcc g++ pkg-config; do
+parts=("$@")
+((${#parts[@]})) || parts=(tuning held-out)
+wants() { [[ " ${parts[*]} " == *" $1 "* ]]; }
+tools=(xterm openbox convert import Xvfb xdpyinfo xprop xdotool gcc g++ pkg-config)
+has() { command -v "$1" >/dev/null; }
+wants held-out && tools+=(urxvt man)
+for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "generate.sh: $tool is missing; the crops stay as they are" >&2; exit 1; }
 done
 out="$here/crops"
+held="$here/held-out"
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
-rm -rf "$out"
-mkdir -p "$out"
 export LC_ALL=C.UTF-8
-# The programs see DejaVu only, whatever else the machine has: the generic
-# families ("Sans", "monospace") are what GTK, openbox and Qt ask for.
-cat >"$work/fonts.conf" <<CONF
+# The generic families ("Sans", "monospace"), which GTK, openbox and Qt ask
+# for, are DejaVu whatever else the machine has; the other faces are asked
+# for by name. How glyphs are drawn (hinting, grayscale or subpixel
+# anti-aliasing) is chosen per program run with fonts_for.
+fonts_for() { # hintstyle rgba: sets FONTCONFIG_FILE
+    mkdir -p "$work/font-cache"
+    cat >"$work/fonts-$1-$2.conf" <<CONF
 <?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
-  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <dir>/usr/share/fonts</dir>
   <cachedir>$work/font-cache</cachedir>
   <alias binding="strong"><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
   <alias binding="strong"><family>Sans</family><prefer><family>DejaVu Sans</family></prefer></alias>
   <alias binding="strong"><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
   <match target="pattern">
-    <edit name="antialias" mode="append"><bool>true</bool></edit>
-    <edit name="hinting" mode="append"><bool>true</bool></edit>
-    <edit name="hintstyle" mode="append"><const>hintslight</const></edit>
+    <edit name="antialias" mode="assign"><bool>true</bool></edit>
+    <edit name="hinting" mode="assign"><bool>$([[ $1 == hintnone ]] && echo false || echo true)</bool></edit>
+    <edit name="hintstyle" mode="assign"><const>$1</const></edit>
+    <edit name="rgba" mode="assign"><const>$2</const></edit>
+    <edit name="lcdfilter" mode="assign"><const>lcddefault</const></edit>
   </match>
 </fontconfig>
 CONF
-export FONTCONFIG_FILE="$work/fonts.conf"
+    export FONTCONFIG_FILE="$work/fonts-$1-$2.conf"
+}
+fonts_for hintslight none
 # GTK's caret would blink in and out of the dialogs' fields.
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
@@ -54,6 +81,8 @@ browser() { # name width height scale
         --window-size="$2,$3" --screenshot="$work/$1.png" "file://$here/pages/$5.html" >/dev/null 2>&1
 }
 
+mkdir -p "$out"
+if wants tuning && has chromium; then
 for page in nav buttons pricing order footer code dark chat menu list quote; do
     browser "browser-$page" 700 260 1 "browser-$page"
     trimmed "$work/browser-$page.png" 6 "$out/browser-$page.png"
@@ -72,6 +101,7 @@ for page in buttons chat pricing dark; do
     cp "$here/pages/browser-$page.txt" "$out/jpeg-$page.txt"
     quality=$((quality + 5))
 done
+fi
 
 # A desktop: X server and window manager for the dialogs and the terminal.
 display=:$((90 + RANDOM % 100))
@@ -116,6 +146,7 @@ window_shot() { # title name [frame]
 }
 
 # GTK dialogs with their title bar (title, window buttons, the dialog's icon).
+if wants tuning && has zenity; then
 zenity --question --title="Unsaved changes" --text="Save changes to \"report.odt\" before closing?" \
     --ok-label=Save --cancel-label="Close without saving" &
 window_shot "Unsaved changes" gtk-question frame
@@ -129,6 +160,7 @@ printf 'Disk almost full\nOnly 1.2 GB left on /home. Free some space to keep wor
 for name in gtk-question gtk-entry gtk-warning; do
     convert "$work/$name.png" -strip "$out/$name.png"
 done
+fi
 
 # Terminals: the text is the command's own output.
 mkdir -p "$work/listing"
@@ -155,22 +187,90 @@ int main(void)
 }
 C
 gcc_output=$(cd "$work" && LC_ALL=C gcc -fdiagnostics-color=never -c main.c 2>&1 || true)
-terminal() { # name columns rows text
-    printf '%s\n' "$4" >"$work/$1.out"
-    xterm -T "$1" -fa "DejaVu Sans Mono" -fs 10 -geometry "$2x$3" -bg white -fg black \
-        -e sh -c "cat '$work/$1.out'; exec sleep infinity" &
-    window_shot "$1" "$1"
-    trimmed "$work/$1.png" 6 "$out/$1.png"
-    printf '%s\n' "$4" >"$out/$1.txt"
-}
-terminal xterm-ls 66 10 "$ls_output"
-terminal xterm-gcc 84 16 "$gcc_output"
+# A unified diff of C code: comments opened in the middle of a line.
+printf 'int total(int *v, int n)\n{\n    int sum = 0;\n    return sum;\n}\n' >"$work/old.c"
+printf 'int total(int *v, int n)\n{\n    int sum = 0; /* running total */\n    // add every value\n    for (int i = 0; i < n; ++i) sum += v[i];\n    return sum;\n}\n' >"$work/new.c"
+diff_output=$(cd "$work" && diff -u --label old.c --label new.c old.c new.c || true)
+# A Python traceback with its marker line (Python 3.11 and later).
+traceback_output='Traceback (most recent call last):
+  File "/srv/shop/cart.py", line 14, in <module>
+    total = price * count
+            ~~~~~~^~~~~~~
+TypeError: can'"'"'t multiply sequence by non-int of type '"'"'float'"'"''
+# A manual page as man formats it for 72 columns, without bold or underline.
+man_output=$(MANWIDTH=72 MAN_KEEP_FORMATTING= man -P cat 1 ls 2>/dev/null | col -b | sed -n '1,14p' || true)
 
-# Qt widgets drawn by a small program of our own, with the Fusion style.
+terminal() { # program font size colours name columns rows text [folder]
+    local folder=${9:-$out} fg=black bg=white
+    [[ $4 == dark ]] && fg='#e0e0e0' bg='#1e1e1e'
+    printf '%s\n' "$8" >"$work/$5.out"
+    case $1 in
+    xterm) xterm -T "$5" -fa "$2" -fs "$3" -geometry "$6x$7" -bg "$bg" -fg "$fg" \
+        -e sh -c "cat '$work/$5.out'; exec sleep infinity" & ;;
+    urxvt) urxvt -title "$5" -fn "xft:$2:pixelsize=$3" -geometry "$6x$7" -bg "$bg" -fg "$fg" +sb \
+        -e sh -c "cat '$work/$5.out'; exec sleep infinity" & ;;
+    esac
+    window_shot "$5" "$5"
+    trimmed "$work/$5.png" 6 "$folder/$5.png"
+    printf '%s\n' "$8" >"$folder/$5.txt"
+}
+if wants tuning; then
+    terminal xterm "DejaVu Sans Mono" 10 light xterm-ls 66 10 "$ls_output"
+    terminal xterm "DejaVu Sans Mono" 10 light xterm-gcc 84 16 "$gcc_output"
+    fonts_for hintfull none
+    terminal xterm Hack 10 dark xterm-diff 60 14 "$diff_output"
+    terminal xterm Hack 10 light xterm-traceback 66 7 "$traceback_output"
+    fonts_for hintslight none
+fi
+if wants held-out; then
+    rm -rf "$held"
+    mkdir -p "$held"
+    fonts_for hintfull rgb
+    terminal urxvt "Liberation Mono" 14 light urxvt-diff 60 14 "$diff_output" "$held"
+    terminal urxvt "Fira Code" 13 dark urxvt-gcc 84 16 "$gcc_output" "$held"
+    fonts_for hintnone none
+    terminal urxvt "Liberation Mono" 13 dark urxvt-traceback 66 7 "$traceback_output" "$held"
+    terminal urxvt "Fira Code" 14 light urxvt-man 74 16 "$man_output" "$held"
+    fonts_for hintslight none
+fi
+
+# Qt widgets drawn by a small program of our own: the Fusion style and
+# DejaVu for the tuning part, other styles, palettes and faces held out.
 g++ -std=c++17 -fPIC -o "$work/qt_screens" "$here/qt_screens.cpp" $(pkg-config --cflags --libs Qt6Widgets)
-"$work/qt_screens" "$work"
-for name in qt-menu qt-table qt-wizard; do
-    convert "$work/$name.png" -strip "$out/$name.png"
-    cp "$work/$name.txt" "$out/$name.txt"
-done
-du -sh "$out"
+qt_views() { # folder family style palette prefix
+    "$work/qt_screens" "$work" "$2" "$3" "$4" "$5"
+    for name in table tree form about; do
+        convert "$work/$5-$name.png" -strip "$1/$5-$name.png"
+        cp "$work/$5-$name.txt" "$1/$5-$name.txt"
+    done
+}
+if wants tuning; then
+    "$work/qt_screens" "$work"
+    for name in qt-menu qt-table qt-wizard; do
+        convert "$work/$name.png" -strip "$out/$name.png"
+        cp "$work/$name.txt" "$out/$name.txt"
+    done
+    qt_views "$out" "Noto Sans" Fusion light qtnoto
+    qt_views "$out" "Liberation Sans" Fusion dark qtliberation
+fi
+if wants held-out; then
+    fonts_for hintfull rgb
+    qt_views "$held" Roboto Windows light windows
+    fonts_for hintnone none
+    qt_views "$held" Cantarell Fusion dark dark
+    fonts_for hintslight none
+    qt_views "$held" Inter Windows dark windowsdark
+    qt_views "$held" "Open Sans" Fusion light fusion
+    qt_views "$held" "Liberation Serif" Windows light serif
+    fonts_for hintslight rgb
+    qt_views "$held" "Noto Serif" Fusion light notoserif
+    fonts_for hintslight none
+    # Screenshots passed around as JPEG, as chat programs send them.
+    quality=60
+    for name in windows-table dark-form urxvt-diff fusion-tree serif-about; do
+        convert "$held/$name.png" -quality "$quality" -strip "$held/jpeg-$name.jpg"
+        cp "$held/$name.txt" "$held/jpeg-$name.txt"
+        quality=$((quality + 5))
+    done
+fi
+du -sh "$out" "$held" 2>/dev/null || true

@@ -1,12 +1,13 @@
 #include "services/MarkerRun.h"
 
+#include "services/RecognitionConfidence.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
 
-constexpr float doubtfulConfidence = 60;
 // A "~" is at most this tall for the page's capitals; letters are taller.
 constexpr double flatOverCapital = 0.4;
 // A "~" is more than twice as wide as tall; a bullet or speck is not.
@@ -15,9 +16,10 @@ constexpr double waveAspect = 2;
 constexpr double widestLetterCells = 1.8;
 // A wave: its top edge leaves its commonest row along this share of it; a
 // straight rule's never does.
-constexpr double waveShare = 0.25;
-// Ink parted by at least this share of a cell is two runs of marks.
-constexpr double gapCells = 0.5;
+constexpr double waveShare = 0.15;
+// Ink parted by this share of a cell is two marks with a space between them
+// ("~~~~ ^ ~~~~"); a narrower gap parts two marks side by side ("~~~^~~~").
+constexpr double spaceCells = 0.8;
 
 // The columns of one stretch of ink, and the rows it covers.
 struct Run {
@@ -106,11 +108,13 @@ bool isCircumflex(const QImage &ink, const Run &run, int cellWidth, int pageCapi
     for (int x = run.left; x <= run.right; ++x) {
         if (!isInk(ink, x, run.bottom))
             continue;
+        // Feet drawn bold reach in towards the middle; only the middle itself
+        // stays clear under a caret.
         if (x < middle - quarter)
             left = true;
         else if (x > middle + quarter)
             right = true;
-        else
+        else if (std::abs(x - middle) <= run.width() / 8.0)
             between = true;
     }
     return left && right && !between;
@@ -120,8 +124,8 @@ bool isCircumflex(const QImage &ink, const Run &run, int cellWidth, int pageCapi
 
 bool MarkerRun::couldBe(const ScreenWord &word, int pageCapitalHeight, int cellWidth)
 {
-    if (word.confidence >= doubtfulConfidence || pageCapitalHeight <= 0 || cellWidth <= 0 || word.glyphs.empty() ||
-        word.box.height() > pageCapitalHeight)
+    if (word.confidence >= RecognitionConfidence::doubted || pageCapitalHeight <= 0 || cellWidth <= 0 ||
+        word.glyphs.empty() || word.box.height() > pageCapitalHeight)
         return false;
     const bool allFlat = std::all_of(word.glyphs.begin(), word.glyphs.end(), [&](const QRect &glyph) {
         return glyph.height() <= flatOverCapital * pageCapitalHeight;
@@ -137,14 +141,18 @@ QString MarkerRun::read(const QImage &ink, int cellWidth, int pageCapitalHeight)
     if (ink.isNull() || cellWidth <= 0)
         return QString();
     const QImage grey = ink.convertToFormat(QImage::Format_Grayscale8);
-    QStringList marks;
-    for (const Run &run : runsOf(grey, std::max(1, int(std::lround(gapCells * cellWidth))))) {
+    QString marks;
+    int lastRight = -1;
+    for (const Run &run : runsOf(grey, 1)) {
+        if (lastRight >= 0 && run.left - lastRight - 1 >= spaceCells * cellWidth)
+            marks += QLatin1Char(' ');
+        lastRight = run.right;
         if (isCircumflex(grey, run, cellWidth, pageCapitalHeight))
-            marks.append(QStringLiteral("^"));
+            marks += QLatin1Char('^');
         else if (isWave(grey, run, pageCapitalHeight))
-            marks.append(QString(std::max(1, int(std::lround(double(run.width()) / cellWidth))), QLatin1Char('~')));
+            marks += QString(std::max(1, int(std::lround(double(run.width()) / cellWidth))), QLatin1Char('~'));
         else
             return QString();
     }
-    return marks.join(QLatin1Char(' '));
+    return marks;
 }

@@ -1,5 +1,7 @@
 #include "services/ScreenTextCleanup.h"
 
+#include "services/RecognitionConfidence.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -19,26 +21,24 @@ constexpr double markAspectLimit = 1.5;
 constexpr double edgeHeightOverCapital = 1.5;
 // An arrow ("→" read as ">") is much wider than the glyph ">".
 constexpr double arrowAspect = 1.5;
-// Below this confidence the recogniser was guessing (measured with the OCR
-// benchmark's real-screen set: its icons read at 16-58, its words at 79 and
-// more, apart from JPEG-blurred words, which hold several letters).
-constexpr float doubtfulConfidence = 60;
-constexpr float sureConfidence = 85;
 // A text field's caret is as tall as the font's whole line: it rises about
 // 1.7 times the small letters' height above the baseline, the glyph "|" and
 // the ascenders about 1.4 times.
 constexpr double caretRiseOverXHeight = 1.55;
 // "^" read as "A": the mark is much wider than tall, the letter never.
 constexpr double circumflexAspect = 1.3;
+// A middle dot ("·" between links in a footer) read as "-": a hyphen is at
+// least twice as wide as tall, the dot as wide as tall.
+constexpr double squareDotAspect = 1.3;
 
 int letterOrDigitCount(const QString &text)
 {
     return int(std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); }));
 }
 
-// The capital height of the line's text (its words of two letters or digits
-// and more), or 0 when the line holds no such word.
-int lineCapitalHeight(const std::vector<ScreenWord> &words)
+} // namespace
+
+int ScreenTextCleanup::lineCapitalHeight(const std::vector<ScreenWord> &words)
 {
     std::vector<int> heights;
     for (const ScreenWord &word : words) {
@@ -50,6 +50,8 @@ int lineCapitalHeight(const std::vector<ScreenWord> &words)
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
     return heights[heights.size() / 2];
 }
+
+namespace {
 
 bool hasBracket(const QString &text)
 {
@@ -141,8 +143,12 @@ QString ScreenTextCleanup::line(const std::vector<ScreenWord> &words, bool first
 {
     const int capitalHeight = lineCapitalHeight(words);
     std::vector<bool> marks(words.size());
-    for (size_t i = 0; i < words.size(); ++i)
-        marks[i] = words[i].text.isEmpty() || isMark(words[i], capitalHeight);
+    for (size_t i = 0; i < words.size(); ++i) {
+        // A middle dot between two words separates them (links in a footer);
+        // a speck or bullet has no words on both sides.
+        const bool separator = i > 0 && i + 1 < words.size() && isMiddleDot(words[i]);
+        marks[i] = words[i].text.isEmpty() || (!separator && isMark(words[i], capitalHeight));
+    }
     if (firstLine)
         markWindowButtons(words, capitalHeight, marks);
     QStringList kept;
@@ -162,19 +168,22 @@ bool ScreenTextCleanup::isMark(const ScreenWord &word, int lineCapitalHeight)
     // "*") are read surely. A run of them ("~~~", "---", "==") is text, and
     // so are the narrow and the flat ones ("}", "^", "_", "=").
     if (letters == 0 && word.text.size() == 1 && word.text != QLatin1String("|") &&
-        word.confidence < doubtfulConfidence && aspect <= markAspectLimit && aspect >= 1 / markAspectLimit)
+        word.confidence < RecognitionConfidence::doubted && aspect <= markAspectLimit && aspect >= 1 / markAspectLimit)
         return true;
     if (letters > 2 || word.box.isEmpty() || lineCapitalHeight <= 0)
         return false;
     const double height = word.box.height();
     // An icon read as one or two letters ("Aa", "is" for a warning sign),
-    // doubted and taller than the text beside it; a badge's digit is as tall
-    // and as square, but read with confidence (if not always as the right
-    // digit). Brackets are drawn, not guessed: "(i)" and "[x]" are text.
-    const bool square = aspect <= iconAspectLimit && aspect >= 1 / iconAspectLimit;
-    const bool tall = height >= iconHeightOverCapital * lineCapitalHeight;
-    if (tall && word.confidence < sureConfidence && (square || height >= tallIconOverCapital * lineCapitalHeight) &&
-        !hasBracket(word.text))
+    // taller than the text beside it and not read surely; its ink is one
+    // picture. A badge's digit is as tall and as square, but read surely;
+    // "/*" and "0;" in a terminal font may be as tall and as doubted, but
+    // their ink is glyphs side by side. Brackets are drawn, not guessed: "(i)"
+    // and "[x]" are text.
+    const bool tallBar = height >= tallIconOverCapital * lineCapitalHeight;
+    const bool onePicture = word.inkColumns <= 1;
+    const bool unsure =
+        word.confidence < (onePicture ? RecognitionConfidence::sureWord : RecognitionConfidence::doubted);
+    if (unsure && (isIconShaped(word, lineCapitalHeight) || tallBar) && !hasBracket(word.text))
         return true;
     if (letters > 1)
         return false;
@@ -185,9 +194,20 @@ bool ScreenTextCleanup::isMark(const ScreenWord &word, int lineCapitalHeight)
     return (text == QLatin1String(">") || text == QLatin1String("<")) && aspect >= arrowAspect;
 }
 
+bool ScreenTextCleanup::isMiddleDot(const ScreenWord &word)
+{
+    return word.text == QLatin1String("-") && !word.box.isEmpty() &&
+           word.box.width() <= squareDotAspect * word.box.height();
+}
+
 bool ScreenTextCleanup::isWindowButton(const ScreenWord &word, int lineCapitalHeight)
 {
-    if (letterOrDigitCount(word.text) > 1 || word.box.isEmpty() || lineCapitalHeight <= 0)
+    return letterOrDigitCount(word.text) <= 1 && isIconShaped(word, lineCapitalHeight);
+}
+
+bool ScreenTextCleanup::isIconShaped(const ScreenWord &word, int lineCapitalHeight)
+{
+    if (word.box.isEmpty() || lineCapitalHeight <= 0)
         return false;
     const double aspect = double(word.box.width()) / word.box.height();
     return aspect <= iconAspectLimit && aspect >= 1 / iconAspectLimit &&
@@ -205,6 +225,8 @@ QString ScreenTextCleanup::withScreenFontReadings(const ScreenWord &word)
     // A lone "^" (a compiler's marker, an operator) read as "A".
     if (read == QLatin1String("A") && !word.box.isEmpty() && word.box.width() >= circumflexAspect * word.box.height())
         return QStringLiteral("^");
+    if (isMiddleDot(word))
+        return QStringLiteral("·");
     // A text field's caret right after its text.
     const qsizetype last = read.size() - 1;
     if (last > 0 && read[last] == QLatin1Char('|') && !read[last - 1].isSpace() && read[last - 1] != QLatin1Char('|') &&

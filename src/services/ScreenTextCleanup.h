@@ -18,15 +18,27 @@ public:
     // title bar, with the window's buttons at its ends.
     static QString line(const std::vector<ScreenWord> &words, bool firstLine = false);
 
+    // The capital height of the line's text (its words of two letters or
+    // digits and more), or 0 when the line holds no such word.
+    static int lineCapitalHeight(const std::vector<ScreenWord> &words);
+
     // A mark that is not text: a doubted square glyph without letters (a
     // bullet, a speck, a checkbox) or, next to the line's text, an icon-sized
     // square read as letters, a bar taller than the text (a frame's edge) or
     // an arrow.
     static bool isMark(const ScreenWord &word, int lineCapitalHeight);
 
-    // A window button ("[5]", "(x)", "x)"): as wide as tall, taller than the
-    // title's capitals, holding at most one letter or digit.
+    // A window button ("[5]", "(x)", "x)"): icon-shaped, holding at most one
+    // letter or digit.
     static bool isWindowButton(const ScreenWord &word, int lineCapitalHeight);
+
+    // A lone middle dot ("·") read as a hyphen: as wide as tall, which a
+    // hyphen never is.
+    static bool isMiddleDot(const ScreenWord &word);
+
+    // As wide as tall and taller than the line's capitals: an icon, a window
+    // button, or a badge's digit.
+    static bool isIconShaped(const ScreenWord &word, int lineCapitalHeight);
 
     // The word with the readings a screen font makes likelier; its glyphs'
     // boxes tell a text field's caret after it from a bar "|".

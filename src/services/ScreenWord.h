@@ -18,4 +18,8 @@ struct ScreenWord {
     float confidence = 100;
     std::vector<QRect> glyphs; // one per character of `text`, or none
     int baseline = 0;
+    // How many pieces of ink stand side by side in the word's box (shapes
+    // whose columns do not overlap): one for an icon's picture, one per glyph
+    // for "0;" or "/*"; 0 when not measured.
+    int inkColumns = 0;
 };

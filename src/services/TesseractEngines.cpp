@@ -1,7 +1,6 @@
 #include "services/TesseractEngines.h"
 
-#include "platform/OpenMPThreadLimit.h"
-
+#include "services/OpenMPThreadLimit.h"
 #include "services/TesseractRecognizer.h"
 
 TesseractEngines::TesseractEngines() = default;

@@ -1,13 +1,19 @@
 #include "services/TesseractRecognizer.h"
 
 #include "models/TrovError.h"
+#include "platform/LargeBlockRelease.h"
 #include "services/BlockCursorEraser.h"
+#include "services/ChromeEraser.h"
 #include "services/ContrastNormalizer.h"
+#include "services/InkShapes.h"
 #include "services/MarkerRun.h"
 #include "services/QuoteShape.h"
+#include "services/RecognitionConfidence.h"
+#include "services/ScreenPage.h"
 #include "services/ScreenTextCleanup.h"
 #include "services/TesseractLanguages.h"
 #include "services/TextureEraser.h"
+#include "services/ToggleMark.h"
 
 #include <QPainter>
 
@@ -19,7 +25,6 @@
 
 #include <algorithm>
 #include <array>
-#include <malloc.h>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -36,9 +41,8 @@ constexpr int largestUpscale = 4;
 // per pixel, and a large page has enough pixels per line already.
 constexpr double largestUpscaledPixelCount = 25'000'000;
 
-// Pixels this far from the page's commonest grey are ink, even faint grey
-// text; the margin kept around it is the ground Tesseract expects around text.
-constexpr int inkContrast = 24;
+// The margin kept around the page's ink: the ground Tesseract expects around
+// text.
 constexpr int inkMargin = 16;
 
 // A crop of a window or two (up to this size, mostly one ground) reads best
@@ -52,22 +56,16 @@ constexpr double smallestGroundShare = 0.5;
 // Below this mean grey level the picture is light text on a dark background.
 constexpr int darkBackgroundLevel = 128;
 
-// A checkbox or radio button in front of its label reads as one or two
-// symbols ("®", "@", "©", "®@") that is square and taller than the capitals of the word
-// after it; the font's own "©" or "®" is no taller than a capital.
-constexpr double toggleAspectLimit = 1.3;
-constexpr double toggleHeightOverCapital = 1.08;
-
-// Words read with less confidence than this are not measured for the page's
-// letters.
-constexpr float doubtedWordConfidence = 60;
-
 struct RecognisedWord : ScreenWord {
-    static RecognisedWord at(const tesseract::ResultIterator &iterator)
+    std::vector<QuoteShape::Mark> quotes;
+
+    static RecognisedWord at(const tesseract::ResultIterator &iterator, bool quotesAsDrawn)
     {
         RecognisedWord word;
         const std::unique_ptr<char[]> text(iterator.GetUTF8Text(tesseract::RIL_WORD));
-        word.text = QuoteShape::asDrawn(iterator, text ? QString::fromUtf8(text.get()) : QString());
+        word.text = text ? QString::fromUtf8(text.get()) : QString();
+        if (quotesAsDrawn)
+            word.quotes = QuoteShape::marksOf(iterator, word.text);
         int left = 0, top = 0, right = 0, bottom = 0;
         iterator.BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
         word.box = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
@@ -114,38 +112,22 @@ struct RecognisedWord : ScreenWord {
         }
         return top;
     }
-
-    bool looksLikeToggle(const RecognisedWord &neighbour) const
-    {
-        if (text.isEmpty() || text.size() > 2 || box.isEmpty() ||
-            std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); }))
-            return false;
-        const double aspect = double(box.width()) / box.height();
-        return aspect <= toggleAspectLimit && aspect >= 1 / toggleAspectLimit && neighbour.capitalHeight > 0 &&
-               box.height() >= toggleHeightOverCapital * neighbour.capitalHeight;
-    }
 };
+
+QString plainLine(const std::vector<ScreenWord> &words)
+{
+    QStringList texts;
+    for (const ScreenWord &word : words) {
+        if (!word.text.isEmpty())
+            texts.append(word.text);
+    }
+    return texts.join(QLatin1Char(' '));
+}
 
 void throwIfCancelled(const TextRecognitionRequest &request)
 {
     if (request.isCancelled())
         throw TrovError::of(TrovError::taskCancelled);
-}
-
-// How many pixels lie within inkContrast of the commonest grey (sampling
-// every other row and column), and that grey.
-struct Ground {
-    int level = 0;
-    double share = 0;
-
-    static Ground of(const QImage &page);
-};
-
-tesseract::PageSegMode segmentationFor(const QImage &page, const Ground &ground)
-{
-    const bool windowCrop =
-        double(page.width()) * page.height() <= largestSingleBlockPixelCount && ground.share >= smallestGroundShare;
-    return windowCrop ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO;
 }
 
 void setImage(tesseract::TessBaseAPI &api, const QImage &page)
@@ -157,43 +139,16 @@ void setImage(tesseract::TessBaseAPI &api, const QImage &page)
     api.SetSourceResolution(70);
 }
 
-int greyLevel(const uchar *pixel, int bytesPerPixel)
-{
-    return bytesPerPixel == 1 ? pixel[0] : (pixel[0] * 11 + pixel[1] * 16 + pixel[2] * 5) / 32;
-}
-
-Ground Ground::of(const QImage &page)
-{
-    const int bytesPerPixel = page.format() == QImage::Format_Grayscale8 ? 1 : 3;
-    std::array<int, 256> histogram{};
-    for (int y = 0; y < page.height(); y += 2) {
-        const uchar *row = page.constScanLine(y);
-        for (int x = 0; x < page.width(); x += 2)
-            ++histogram[greyLevel(row + x * bytesPerPixel, bytesPerPixel)];
-    }
-    Ground ground;
-    ground.level = int(std::max_element(histogram.begin(), histogram.end()) - histogram.begin());
-    long near = 0, all = 0;
-    for (int level = 0; level < 256; ++level) {
-        all += histogram[size_t(level)];
-        if (std::abs(level - ground.level) < inkContrast)
-            near += histogram[size_t(level)];
-    }
-    ground.share = all > 0 ? double(near) / double(all) : 1;
-    return ground;
-}
-
 // The page without its empty margins: a crop of a sparse window is mostly
 // ground, and Tesseract's thresholding and layout analysis take time with
 // every pixel, upscaled or not. Nothing when the page holds no ink at all.
-std::optional<QImage> croppedToInk(const QImage &page, int ground)
+std::optional<QImage> croppedToInk(const QImage &grey, int ground)
 {
-    const int bytesPerPixel = page.format() == QImage::Format_Grayscale8 ? 1 : 3;
-    int left = page.width(), right = -1, top = page.height(), bottom = -1;
-    for (int y = 0; y < page.height(); ++y) {
-        const uchar *row = page.constScanLine(y);
-        for (int x = 0; x < page.width(); ++x) {
-            if (std::abs(greyLevel(row + x * bytesPerPixel, bytesPerPixel) - ground) < inkContrast)
+    int left = grey.width(), right = -1, top = grey.height(), bottom = -1;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            if (std::abs(row[x] - ground) < ScreenPage::inkContrast)
                 continue;
             left = std::min(left, x);
             right = std::max(right, x);
@@ -205,9 +160,14 @@ std::optional<QImage> croppedToInk(const QImage &page, int ground)
         return std::nullopt;
     const QRect ink =
         QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-inkMargin, -inkMargin, inkMargin, inkMargin);
-    const QRect kept = ink.intersected(page.rect());
+    const QRect kept = ink.intersected(grey.rect());
     // (copy() of an empty rectangle would return the whole image.)
-    return kept == page.rect() || kept.isEmpty() ? page : page.copy(kept);
+    return kept == grey.rect() || kept.isEmpty() ? grey : grey.copy(kept);
+}
+
+bool isWindowCrop(QSize size, double groundShare)
+{
+    return double(size.width()) * size.height() <= largestSingleBlockPixelCount && groundShare >= smallestGroundShare;
 }
 
 int median(std::vector<int> values)
@@ -245,7 +205,7 @@ struct PageLetters {
         std::vector<int> capitals, advances;
         for (const auto &line : lines) {
             for (const RecognisedWord &word : line) {
-                if (word.confidence < doubtedWordConfidence ||
+                if (word.confidence < RecognitionConfidence::doubted ||
                     std::count_if(word.text.begin(), word.text.end(), [](QChar c) { return c.isLetterOrNumber(); }) < 2)
                     continue;
                 capitals.push_back(word.capitalHeight);
@@ -259,11 +219,10 @@ struct PageLetters {
 
 // Words that may be a compiler's "~~~~ ^" marks are read from their ink,
 // measured against the page's sure words.
-void readMarkerRuns(tesseract::TessBaseAPI &api, std::vector<std::vector<RecognisedWord>> &lines)
+void readMarkerRuns(Pix *binary, std::vector<std::vector<RecognisedWord>> &lines)
 {
     const PageLetters letters = PageLetters::of(lines);
     const int capitalHeight = letters.capitalHeight, cellWidth = letters.cellWidth;
-    Pix *binary = nullptr;
     for (auto &line : lines) {
         // Neighbouring candidates are read as one, with the ink between them:
         // Tesseract may leave a "^" between two runs of "~" out of both.
@@ -274,8 +233,6 @@ void readMarkerRuns(tesseract::TessBaseAPI &api, std::vector<std::vector<Recogni
             QRect box = line[first].box;
             for (; end < line.size() && MarkerRun::couldBe(line[end], capitalHeight, cellWidth); ++end)
                 box |= line[end].box;
-            if (!binary && !(binary = api.GetThresholdedImage()))
-                return;
             const QString marks = MarkerRun::read(inkIn(binary, box), cellWidth, capitalHeight);
             if (!marks.isEmpty()) {
                 line[first].text = marks;
@@ -288,12 +245,204 @@ void readMarkerRuns(tesseract::TessBaseAPI &api, std::vector<std::vector<Recogni
             first = end - 1;
         }
     }
-    pixDestroy(&binary);
+}
+
+bool closesWord(const QString &text, qsizetype at)
+{
+    return std::none_of(text.begin() + at + 1, text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// The line's quotes as drawn. Tesseract's English model has seen mostly
+// typeset text and reads straight quotes as curly ones, surely: an opening
+// and a closing quote of one family are straight when drawn alike, as the
+// two readings of one glyph, and stay curly when drawn as each other turned
+// half round. A quote without a partner is straight when it stands upright
+// and Tesseract doubted it.
+void drawQuotes(std::vector<RecognisedWord> &line)
+{
+    struct Found {
+        RecognisedWord *word;
+        const QuoteShape::Mark *mark;
+        QChar family() const { return QuoteShape::straightened(word->text[mark->at]); }
+        bool opens() const { return mark->at == 0; }
+        bool closes() const { return closesWord(word->text, mark->at); }
+        void straighten() const { word->text[mark->at] = family(); }
+    };
+    std::vector<Found> found;
+    for (RecognisedWord &word : line) {
+        for (const QuoteShape::Mark &mark : word.quotes)
+            found.push_back({&word, &mark});
+    }
+    std::vector<bool> paired(found.size());
+    for (size_t open = 0; open < found.size(); ++open) {
+        if (paired[open] || !found[open].opens())
+            continue;
+        for (size_t close = open + 1; close < found.size(); ++close) {
+            if (paired[close] || found[close].family() != found[open].family() || !found[close].closes())
+                continue;
+            paired[open] = paired[close] = true;
+            if (QuoteShape::drawnAlike(found[open].mark->glyph, found[close].mark->glyph)) {
+                found[open].straighten();
+                found[close].straighten();
+            }
+            break;
+        }
+    }
+    for (size_t i = 0; i < found.size(); ++i) {
+        const QuoteShape::Mark &mark = *found[i].mark;
+        if (!paired[i] && QuoteShape::isCurly(found[i].word->text[mark.at]) &&
+            mark.confidence < RecognitionConfidence::sureGlyph && QuoteShape::standsUpright(mark.glyph))
+            found[i].straighten();
+    }
+}
+
+// Marks Tesseract found no word in at all (a traceback's "~~~~^~~~~" under
+// the code it means): the ink left outside every word, in bands no taller
+// than the page's letters, each read as marks and set in as a line of its
+// own where it lies on the page.
+void readUnreadMarkerLines(Pix *binary, std::vector<std::vector<RecognisedWord>> &lines)
+{
+    const PageLetters letters = PageLetters::of(lines);
+    if (letters.capitalHeight <= 0 || letters.cellWidth <= 0)
+        return;
+    std::unique_ptr<Pix, void (*)(Pix *)> left(pixCopy(nullptr, binary), [](Pix *pix) { pixDestroy(&pix); });
+    // Doubted words are left in: Tesseract reads a "^" among marks as a
+    // speck or a letter.
+    for (const auto &line : lines) {
+        for (const RecognisedWord &word : line) {
+            const QRect box = word.box.adjusted(-1, -1, 1, 1);
+            if (word.confidence >= RecognitionConfidence::doubted)
+                pixRasterop(left.get(), box.x(), box.y(), box.width(), box.height(), PIX_CLR, nullptr, 0, 0);
+        }
+    }
+    BOXA *shapes = pixConnCompBB(left.get(), 8);
+    std::vector<QRect> bands;
+    for (int i = 0; shapes && i < boxaGetCount(shapes); ++i) {
+        l_int32 x = 0, y = 0, width = 0, height = 0;
+        boxaGetBoxGeometry(shapes, i, &x, &y, &width, &height);
+        const QRect shape(x, y, width, height);
+        // A "^" rises above the "~" beside it, not always overlapping them.
+        const int reach = letters.capitalHeight / 2;
+        const auto band = std::find_if(bands.begin(), bands.end(), [&](const QRect &b) {
+            return shape.top() <= b.bottom() + reach && b.top() <= shape.bottom() + reach;
+        });
+        if (band == bands.end())
+            bands.push_back(shape);
+        else
+            *band |= shape;
+    }
+    boxaDestroy(&shapes);
+    for (const QRect &band : bands) {
+        if (band.height() > letters.capitalHeight || band.width() < 2 * letters.cellWidth)
+            continue;
+        const QString marks = MarkerRun::read(inkIn(binary, band), letters.cellWidth, letters.capitalHeight);
+        if (marks.isEmpty())
+            continue;
+        for (auto &line : lines) {
+            for (RecognisedWord &word : line) {
+                if (band.contains(word.box))
+                    word.text.clear();
+            }
+        }
+        RecognisedWord word;
+        word.text = marks;
+        word.box = band;
+        const auto after = std::find_if(lines.begin(), lines.end(), [&](const std::vector<RecognisedWord> &line) {
+            return !line.empty() && line.front().box.top() > band.top();
+        });
+        lines.insert(after, std::vector<RecognisedWord>{word});
+    }
+}
+
+// A doubted word read once more on its own, from the page at another scale:
+// the second reading replaces the first only when Tesseract is sure of it
+// (an icon read as a letter stays doubted, and is left out as a mark). A
+// word split or misread in a selected field ("F1l1" for "F11") reads whole
+// and surely when seen larger. Runs after the page's words are all taken
+// from Tesseract, as it replaces the page Tesseract holds.
+void rereadDoubtedWords(tesseract::TessBaseAPI &api, const QImage &page, int factor,
+                        std::vector<std::vector<RecognisedWord>> &lines)
+{
+    const int otherFactor = factor >= largestUpscale ? factor - 1 : factor + 1;
+    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    for (auto &line : lines) {
+        const int capitalHeight = ScreenTextCleanup::lineCapitalHeight({line.begin(), line.end()});
+        for (RecognisedWord &word : line) {
+            // A mark (an icon read as letters) is left out, not read again.
+            if (word.confidence >= RecognitionConfidence::doubted || ScreenTextCleanup::isMark(word, capitalHeight) ||
+                std::none_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+                continue;
+            const int margin = std::max(2, word.box.height() / 2);
+            const QRect kept = word.box.adjusted(-margin, -margin, margin, margin).intersected(page.rect());
+            if (kept.isEmpty())
+                continue;
+            const QSize size = kept.size() * otherFactor / factor;
+            const QImage scaled = page.copy(kept).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            setImage(api, scaled);
+            if (api.Recognize(nullptr) != 0)
+                continue;
+            const std::unique_ptr<char[]> text(api.GetUTF8Text());
+            const QString again = text ? QString::fromUtf8(text.get()).simplified() : QString();
+            const float confidence = float(api.MeanTextConf());
+            if (!again.isEmpty() && !again.contains(QLatin1Char(' ')) &&
+                confidence >= RecognitionConfidence::sureWord) {
+                word.text = again;
+                word.confidence = confidence;
+                word.glyphs.clear();
+            }
+        }
+    }
+}
+
+// Whether the line starts with a check box or radio button in front of its
+// label: a first word of no letters shaped like one, whose ink is one.
+bool startsWithToggle(Pix *binary, const std::vector<RecognisedWord> &words)
+{
+    if (words.size() < 2)
+        return false;
+    const RecognisedWord &first = words[0];
+    if (first.text.isEmpty() || first.text.size() > 2 ||
+        std::any_of(first.text.begin(), first.text.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+        return false;
+    return ToggleMark::isShaped(first.box, words[1].capitalHeight) && ToggleMark::isToggleInk(inkIn(binary, first.box));
+}
+
+// The steps by name, each of which can be left out (the benchmark measures
+// what each one adds). The page steps paint over what holds no text, in this
+// order: a texture first, as the cursor search goes through every patch of ink.
+constexpr const char *contrastStep = "contrast";
+constexpr const char *singleBlockStep = "single-block";
+constexpr const char *upscaleStep = "upscale";
+constexpr const char *markerStep = "markers";
+constexpr const char *toggleStep = "toggles";
+constexpr const char *cleanupStep = "cleanup";
+constexpr const char *quoteStep = "quotes";
+constexpr const char *rereadStep = "reread";
+
+struct PageStep {
+    const char *name;
+    void (*apply)(ScreenPage &page, std::stop_token stop);
+};
+
+const std::array<PageStep, 3> &pageSteps()
+{
+    static const std::array<PageStep, 3> steps{{
+        {"texture",
+         [](ScreenPage &page, std::stop_token stop) {
+             const int ground = page.groundLevel();
+             TextureEraser::erase(page.greyToPaint(), ground, std::move(stop));
+         }},
+        {"cursor", [](ScreenPage &page, std::stop_token) { BlockCursorEraser::erase(page.greyToPaint()); }},
+        {"chrome", [](ScreenPage &page, std::stop_token) { ChromeEraser::erase(page); }},
+    }};
+    return steps;
 }
 
 } // namespace
 
-TesseractRecognizer::TesseractRecognizer() = default;
+TesseractRecognizer::TesseractRecognizer(QStringList stepsOff) : stepsOff_(std::move(stepsOff))
+{
+}
 TesseractRecognizer::~TesseractRecognizer() = default;
 
 OCRResponse TesseractRecognizer::recognize(const QImage &image, TextRecognitionRequest &request)
@@ -303,38 +452,33 @@ OCRResponse TesseractRecognizer::recognize(const QImage &image, TextRecognitionR
         return OCRResponse{};
 
     // Tesseract checks for a cancellation only while it recognises words, not
-    // in its page analysis; the steps before it are checked here, between
+    // in its page analysis; the page steps before it are checked here, between
     // them, and textures, which make that analysis take seconds, are erased.
-    QImage page = flattenedOntoWhite(image);
-    throwIfCancelled(request);
-    if (std::optional<QImage> normalized = ContrastNormalizer::normalized(page)) {
-        page = std::move(*normalized);
-    } else if (hasDarkBackground(page)) {
-        // Tesseract reads dark text on light ground; dark-mode crops otherwise
-        // go through its slower per-line inversion retries (about a third
-        // slower in the benchmark).
-        page.invertPixels();
+    ScreenPage page = greyPage(flattenedOntoWhite(image));
+    const int groundLevel = page.groundLevel();
+    const double groundShare = page.groundShare();
+    for (const PageStep &step : pageSteps()) {
+        throwIfCancelled(request);
+        if (isOn(step.name))
+            step.apply(page, request.stopToken());
     }
-    const Ground ground = Ground::of(page);
-    // Before the cursor search, which goes through every patch of ink.
-    TextureEraser::erase(page, ground.level, request.stopToken());
     throwIfCancelled(request);
-    BlockCursorEraser::erase(page);
-    std::optional<QImage> inked = croppedToInk(page, ground.level);
+    std::optional<QImage> inked = croppedToInk(page.grey(), groundLevel);
     if (!inked)
         return OCRResponse{};
-    page = std::move(*inked);
+    QImage grey = std::move(*inked);
     throwIfCancelled(request);
-    api_->SetPageSegMode(segmentationFor(page, ground));
-    setImage(*api_, page);
-    const int factor = upscaleFactor(page.size());
+    const bool singleBlock = isOn(singleBlockStep) && isWindowCrop(grey.size(), groundShare);
+    api_->SetPageSegMode(singleBlock ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
+    setImage(*api_, grey);
+    const int factor = isOn(upscaleStep) ? upscaleFactor(grey.size()) : 1;
     if (request.isCancelled()) {
         releasePageMemory();
         throw TrovError::of(TrovError::taskCancelled);
     }
     if (factor > 1) {
-        page = page.scaled(page.size() * factor, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        setImage(*api_, page);
+        grey = grey.scaled(grey.size() * factor, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        setImage(*api_, grey);
     }
 
     // Asked after every word Tesseract recognises.
@@ -351,9 +495,41 @@ OCRResponse TesseractRecognizer::recognize(const QImage &image, TextRecognitionR
         releasePageMemory();
         throw TrovError::platformFailure(QStringLiteral("Tesseract could not recognise the image."));
     }
-    OCRResponse response{recognisedLines(), false};
+    OCRResponse response{recognisedLines(grey, factor, singleBlock), false};
     releasePageMemory();
     return response;
+}
+
+QStringList TesseractRecognizer::stepNames()
+{
+    QStringList names;
+    for (const PageStep &step : pageSteps())
+        names.append(QLatin1String(step.name));
+    names.prepend(QLatin1String(contrastStep));
+    for (const char *name : {singleBlockStep, upscaleStep, markerStep, rereadStep, toggleStep, cleanupStep, quoteStep})
+        names.append(QLatin1String(name));
+    return names;
+}
+
+bool TesseractRecognizer::isOn(const char *step) const
+{
+    return !stepsOff_.contains(QLatin1String(step));
+}
+
+ScreenPage TesseractRecognizer::greyPage(const QImage &page) const
+{
+    if (isOn(contrastStep)) {
+        if (std::optional<QImage> normalized = ContrastNormalizer::normalized(page))
+            return ScreenPage(*normalized);
+    }
+    if (!hasDarkBackground(page))
+        return ScreenPage(page);
+    // Tesseract reads dark text on light ground; dark-mode crops otherwise go
+    // through its slower per-line inversion retries (about a third slower in
+    // the benchmark).
+    QImage inverted = page;
+    inverted.invertPixels();
+    return ScreenPage(inverted);
 }
 
 QImage TesseractRecognizer::flattenedOntoWhite(const QImage &image)
@@ -397,6 +573,9 @@ void TesseractRecognizer::initialise(const QString &requestedLanguage)
     loadedLanguages_.clear();
     requestedLanguage_.clear();
     TesseractLanguages::silenceDiagnostics();
+    // Leptonica reports a symbol's box it cannot clip (Tesseract asks for
+    // such boxes at a page's edges) on standard error; the engine handles it.
+    setMsgSeverity(L_SEVERITY_NONE);
     if (api_->Init(nullptr, languages.toUtf8().constData(), tesseract::OEM_LSTM_ONLY) != 0) {
         api_.reset();
         throw TrovError::platformFailure(
@@ -430,7 +609,7 @@ int TesseractRecognizer::upscaleFactor(QSize pageSize)
     return factor;
 }
 
-QString TesseractRecognizer::recognisedLines()
+QString TesseractRecognizer::recognisedLines(const QImage &page, int factor, bool windowCrop)
 {
     std::unique_ptr<tesseract::ResultIterator> iterator(api_->GetIterator());
     if (!iterator || iterator->Empty(tesseract::RIL_WORD))
@@ -439,15 +618,36 @@ QString TesseractRecognizer::recognisedLines()
     do {
         if (lines.empty() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
             lines.emplace_back();
-        lines.back().push_back(RecognisedWord::at(*iterator));
+        lines.back().push_back(RecognisedWord::at(*iterator, isOn(quoteStep)));
     } while (iterator->Next(tesseract::RIL_WORD));
-    readMarkerRuns(*api_, lines);
+    // Tesseract's binarised page: what the line steps read ink from.
+    std::unique_ptr<Pix, void (*)(Pix *)> binary(api_->GetThresholdedImage(), [](Pix *pix) { pixDestroy(&pix); });
+    if (!binary)
+        return QString();
+    if (isOn(markerStep)) {
+        readMarkerRuns(binary.get(), lines);
+        // Marks under code are a terminal's or an editor's: a photo's or a
+        // scan's leftover ink is no such line, and costs a large page time.
+        if (windowCrop)
+            readUnreadMarkerLines(binary.get(), lines);
+    }
+    for (auto &line : lines) {
+        drawQuotes(line);
+        for (RecognisedWord &word : line) {
+            if (word.text.size() <= 3)
+                word.inkColumns = InkShapes::columns(inkIn(binary.get(), word.box));
+        }
+    }
+    // Only a window's doubted words: a photo's junk words are many.
+    if (isOn(rereadStep) && windowCrop)
+        rereadDoubtedWords(*api_, page, factor, lines);
     QStringList texts;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::vector<RecognisedWord> &words = lines[i];
         // The mark of a checkbox or radio button the line starts with is no text.
-        const bool toggle = words.size() >= 2 && words[0].looksLikeToggle(words[1]);
-        const QString line = ScreenTextCleanup::line({words.begin() + (toggle ? 1 : 0), words.end()}, i == 0);
+        const bool toggle = isOn(toggleStep) && startsWithToggle(binary.get(), words);
+        const std::vector<ScreenWord> kept(words.begin() + (toggle ? 1 : 0), words.end());
+        const QString line = isOn(cleanupStep) ? ScreenTextCleanup::line(kept, i == 0) : plainLine(kept);
         if (!line.isEmpty())
             texts.append(line);
     }
@@ -461,7 +661,7 @@ void TesseractRecognizer::releasePageMemory()
     // into the malloc arena of whichever pool thread ran this; a resident tray
     // program should not keep that peak. Returning it costs well under a
     // millisecond and lowered the benchmark's peak RSS by about 5 MB.
-    malloc_trim(0);
+    LargeBlockRelease::giveBackFreePages();
 }
 
 bool TesseractRecognizer::shouldCancel(void *stopToken, int)

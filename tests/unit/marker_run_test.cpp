@@ -62,3 +62,37 @@ TEST(MarkerRunTest, ReadsTildesAndCaretsFromTheirInkOnly)
     for (const auto &c : cases)
         EXPECT_EQ(MarkerRun::read(c.ink, cell, capitals), QString::fromUtf8(c.read)) << c.what;
 }
+
+TEST(MarkerRunTest, MarksSideBySideJoinAndASpaceParts)
+{
+    // Python's "~~~^~~~": the caret in the cell after the last "~".
+    EXPECT_EQ(MarkerRun::read(
+                  ink([](QPainter &p) { wave(p, 2, 3), chevron(p, 2 + 3 * cell + 2), wave(p, 2 + 4 * cell + 2, 3); }),
+                  cell, capitals),
+              QStringLiteral("~~~^~~~"));
+    // A gap of 0.8 cells is a space; of 0.7 none.
+    const auto twoRuns = [](int gap) {
+        return ink([gap](QPainter &p) { wave(p, 2, 2), wave(p, 2 + 2 * cell + 2 + gap, 2); });
+    };
+    EXPECT_EQ(MarkerRun::read(twoRuns(14), cell, capitals), QStringLiteral("~~ ~~"));
+    EXPECT_EQ(MarkerRun::read(twoRuns(10), cell, capitals), QStringLiteral("~~~~"));
+}
+
+TEST(MarkerRunTest, ACaretDrawnBoldKeepsItsMiddleClear)
+{
+    const auto caret = [](int footWidth) {
+        return ink([footWidth](QPainter &p) {
+            p.setPen(QPen(Qt::black, footWidth));
+            p.drawPolyline(QPolygon({QPoint(3, 12), QPoint(8, 3), QPoint(13, 12)}));
+        });
+    };
+    EXPECT_EQ(MarkerRun::read(caret(2), cell, capitals), QStringLiteral("^"));
+    EXPECT_EQ(MarkerRun::read(caret(3), cell, capitals), QStringLiteral("^"));
+    // Ink under its middle makes it a letter ("A" with its bar low, a "m").
+    EXPECT_EQ(MarkerRun::read(ink([](QPainter &p) {
+                                  p.drawPolyline(QPolygon({QPoint(3, 12), QPoint(8, 3), QPoint(13, 12)}));
+                                  p.drawLine(6, 12, 10, 12);
+                              }),
+                              cell, capitals),
+              QString());
+}

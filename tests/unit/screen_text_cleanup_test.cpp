@@ -155,3 +155,33 @@ TEST(ScreenTextCleanupTest, QuotesPairedWithAStraightOneAreStraight)
         EXPECT_EQ(ScreenTextCleanup::withMatchingQuotes(QString::fromUtf8(c.read)), QString::fromUtf8(c.meant))
             << c.read;
 }
+
+TEST(ScreenTextCleanupTest, AnIconShapedWordGoesOnlyWhenItsInkIsOnePictureOrTesseractDoubtedIt)
+{
+    // "0;" and "/*" in a terminal font: as tall and square as an icon.
+    constexpr int capitals = 18;
+    const auto columns = [](ScreenWord read, int inkColumns) {
+        read.inkColumns = inkColumns;
+        return read;
+    };
+    EXPECT_FALSE(ScreenTextCleanup::isMark(columns(word("0;", {24, 22}, 79), 2), capitals)) << "glyphs side by side";
+    EXPECT_TRUE(ScreenTextCleanup::isMark(columns(word("0;", {24, 22}, 59), 2), capitals)) << "doubted";
+    EXPECT_TRUE(ScreenTextCleanup::isMark(columns(word("0;", {24, 22}, 79), 1), capitals)) << "one picture";
+    EXPECT_FALSE(ScreenTextCleanup::isMark(columns(word("0;", {24, 22}, 85), 1), capitals)) << "read surely";
+    EXPECT_TRUE(ScreenTextCleanup::isMark(columns(word("0;", {24, 22}, 84), 0), capitals)) << "not measured";
+}
+
+TEST(ScreenTextCleanupTest, AMiddleDotBetweenWordsIsTextNotASpeck)
+{
+    EXPECT_TRUE(ScreenTextCleanup::isMiddleDot(word("-", {4, 4}, 22)));
+    EXPECT_TRUE(ScreenTextCleanup::isMiddleDot(word("-", {5, 4}, 22)));
+    EXPECT_FALSE(ScreenTextCleanup::isMiddleDot(word("-", {6, 4}, 22))) << "wider than 1.3: a hyphen";
+    EXPECT_FALSE(ScreenTextCleanup::isMiddleDot(word("·", {4, 4}, 22)));
+    const std::vector<ScreenWord> footer = {word("Ltd", {35, 20}, 93, 20), word("-", {3, 4}, 22, 12),
+                                            word("Privacy", {84, 26}, 93, 20), word("-", {4, 4}, 79, 12),
+                                            word("Terms", {70, 18}, 96, 18)};
+    EXPECT_EQ(ScreenTextCleanup::line(footer), QStringLiteral("Ltd · Privacy · Terms"));
+    // At the end of a line, a doubted dot is a speck.
+    const std::vector<ScreenWord> speck = {word("Terms", {70, 18}, 96, 18), word("-", {3, 4}, 22, 12)};
+    EXPECT_EQ(ScreenTextCleanup::line(speck), QStringLiteral("Terms"));
+}

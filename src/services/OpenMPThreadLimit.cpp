@@ -1,4 +1,4 @@
-#include "platform/OpenMPThreadLimit.h"
+#include "services/OpenMPThreadLimit.h"
 
 #include <omp.h>
 
