@@ -23,7 +23,9 @@ namespace {
 
 std::string readText(const QImage &image)
 {
-    return await(VisionOCR::recognize(image, QStringLiteral("eng"))).text.toStdString();
+    // One recogniser for the whole suite: its engine starts once.
+    static VisionOCR recogniser;
+    return await(recogniser.read(image, QStringLiteral("eng"))).text.toStdString();
 }
 
 // `lines` in `family` at `pixelSize`, ink on ground, with a margin of a line.
