@@ -8,12 +8,15 @@
 #include "support/design/SymbolLibrary.h"
 #include "support/design/TrovStyle.h"
 
+#include "platform/X11WindowObscurity.h"
+
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <cmath>
 
@@ -126,7 +129,34 @@ void CaptureIllustration::showEvent(QShowEvent *event)
     environment.repaintOnChange(this);
     connect(&environment, &DesignEnvironment::changed, this, &CaptureIllustration::followMotionSetting,
             Qt::UniqueConnection);
+    followWindow();
     followMotionSetting();
+}
+
+// Minimised, or covered whole by another window: no one sees the band, so it stops.
+void CaptureIllustration::followWindow()
+{
+    QWindow *shownIn = window()->windowHandle();
+    if (!shownIn || shownIn == followedWindow_)
+        return;
+    followedWindow_ = shownIn;
+    X11WindowObscurity &obscurity = X11WindowObscurity::shared();
+    obscurity.follow(*shownIn);
+    connect(&obscurity, &X11WindowObscurity::coveredChanged, this, [this](QWindow *changed) {
+        if (changed == followedWindow_)
+            followMotionSetting();
+    });
+    connect(shownIn, &QWindow::visibilityChanged, this, &CaptureIllustration::followMotionSetting);
+}
+
+bool CaptureIllustration::isSeen() const
+{
+    if (!isVisible())
+        return false;
+    if (!followedWindow_)
+        return true;
+    return followedWindow_->visibility() != QWindow::Minimized && followedWindow_->visibility() != QWindow::Hidden &&
+           !X11WindowObscurity::shared().isCovered(*followedWindow_);
 }
 
 void CaptureIllustration::hideEvent(QHideEvent *event)
@@ -139,7 +169,7 @@ void CaptureIllustration::hideEvent(QHideEvent *event)
 // A band switched on while shown starts sweeping from the top.
 void CaptureIllustration::followMotionSetting()
 {
-    if (!isVisible() || DesignEnvironment::of(this).reduceMotion())
+    if (!isSeen() || DesignEnvironment::of(this).reduceMotion())
         stopSweep();
     else
         startSweep();

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QVariantAnimation;
+class QWindow;
 
 // The welcome window's decorative card: a small sheet, tilted by −3°, with a
 // sample sentence inside a dashed mint selection frame, a soft scanning band
@@ -20,7 +21,8 @@ class QVariantAnimation;
 //
 // The card is 286 × 260; the widget is larger by overhang() on each side, the
 // room its tilt and its shadow take. The sweep runs only while the widget is
-// visible, on Qt's animation clock; nothing ticks while it is hidden.
+// visible, on Qt's animation clock; nothing ticks while it is hidden, while
+// its window is minimised or while another window covers that whole.
 //
 // What does not move is drawn once into a picture (again only when the size,
 // the scale or the appearance changes); a frame repaints only the strip the
@@ -69,6 +71,9 @@ protected:
 
 private:
     void followMotionSetting();
+    void followWindow();
+    // Shown, in a window that is neither minimised nor covered whole.
+    bool isSeen() const;
     void startSweep();
     void stopSweep();
     void advanceBand();
@@ -91,6 +96,7 @@ private:
     void paintBand(QPainter &painter, const QRectF &box);
 
     QPointer<QVariantAnimation> sweep_;
+    QPointer<QWindow> followedWindow_;
     // The offset the band was last asked to be painted at, and when on the sweep's clock.
     double paintedOffset_ = 0;
     qint64 lastFrameAt_ = 0;
