@@ -24,10 +24,12 @@ class QWindow;
 // visible, on Qt's animation clock; nothing ticks while it is hidden, while
 // its window is minimised or while another window covers that whole.
 //
-// What does not move is drawn once into a picture (again only when the size,
-// the scale or the appearance changes); a frame repaints only the strip the
-// band leaves and the strip it enters, at most about 30 times a second and
-// only once the band has moved by half a device pixel.
+// What does not move is drawn once into a picture, and so is the band (again
+// only when the size, the scale or the appearance changes); a frame repaints
+// only the strip the band leaves and the strip it enters, copying both
+// pictures, at most 25 times a second (a decoration, not a video: the eye
+// follows a slow sweep as well, and the X server draws a third fewer frames)
+// and only once the band has moved by half a device pixel.
 class CaptureIllustration : public QWidget {
     Q_OBJECT
 public:
@@ -37,7 +39,7 @@ public:
     static constexpr double bandHeight = 38;
     static constexpr int sweepMilliseconds = 2600;
     // The shortest time between two frames of the band.
-    static constexpr int frameMilliseconds = 33;
+    static constexpr int frameMilliseconds = 40;
     static const QString label;
 
     explicit CaptureIllustration(QWidget *parent = nullptr);
@@ -61,6 +63,8 @@ public:
     QRect bandArea(double offset) const;
     // How often the still picture has been drawn.
     int stillPaints() const { return stillPaints_; }
+    // How often the band's picture has been drawn.
+    int bandPaints() const { return bandPaints_; }
 
     QSize sizeHint() const override;
 
@@ -80,6 +84,10 @@ private:
     QTransform tiltTransform() const;
     // The card without its band, drawn afresh when what it looks like changed.
     const QPixmap &still();
+    const QPixmap &bandSprite();
+    // Where the band's picture goes at offset 0, and how far it moves at `offset`.
+    QRect spriteFrame() const;
+    QPointF spriteShift(double offset) const;
     QRectF selectionBox() const;
     // Where the card's parts go, in the card's own (untilted) frame.
     struct CardLayout {
@@ -103,5 +111,8 @@ private:
     mutable std::optional<QRectF> box_;
     QPixmap still_;
     QString stillKey_;
+    QPixmap bandSprite_;
+    QString bandSpriteKey_;
+    int bandPaints_ = 0;
     int stillPaints_ = 0;
 };
