@@ -2,12 +2,14 @@
 // launched with its welcome window on a 1440 x 900 Xvfb server with openbox
 // and trayer, its processor time and the X server's (from their /proc
 // schedstat files, to the nanosecond) and its wake-ups, over 20 stretches of
-// a second each while the window is open, while it is minimised and while
+// a second each, once its idle work after the launch is done, while the
+// window is open, while it is minimised and while
 // another window covers it; median and p95 of the share of one core, the
 // load average beside them. Peer in the same session: CopyQ with its main
 // window shown and then minimised, a window that draws only when asked.
 //
-// Run it as is: it starts `xvfb-run -a` itself (needs xvfb, openbox, trayer,
+// With RAVELOND_BENCH_EVERY_STRETCH set, each stretch's figures go to the
+// standard error. Run it as is: it starts `xvfb-run -a` itself (needs xvfb, openbox, trayer,
 // xdotool, and copyq: `scripts/install-deps.sh bench`).
 #include "ProgramUnderTest.h"
 #include "ScreenWatch.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,22 +33,36 @@ namespace {
 constexpr int stretches = 20;
 constexpr int stretchMs = 1000;
 
-// The nanoseconds all threads of a process have run so far.
-double runNanoseconds(qint64 pid)
+// The nanoseconds each thread of a process has run so far, by thread.
+QHash<QString, double> runByThread(qint64 pid)
 {
-    double total = 0;
+    QHash<QString, double> run;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
         if (schedstat.open(QIODevice::ReadOnly))
-            total += schedstat.readAll().split(' ').first().toDouble();
+            run.insert(task, schedstat.readAll().split(' ').first().toDouble());
+    }
+    return run;
+}
+
+// What the threads that lived through both counts did between them (a
+// thread that ends takes its count with it).
+template <typename Count>
+Count between(const QHash<QString, Count> &before, const QHash<QString, Count> &after)
+{
+    Count total = 0;
+    for (auto thread = after.cbegin(); thread != after.cend(); ++thread) {
+        if (before.contains(thread.key()))
+            total += thread.value() - before.value(thread.key());
     }
     return total;
 }
 
-qint64 wakeUps(qint64 pid)
+// How often each thread of a process has been switched out so far, by thread.
+QHash<QString, qint64> switchesByThread(qint64 pid)
 {
-    qint64 total = 0;
+    QHash<QString, qint64> switches;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(tasks.filePath(task + QStringLiteral("/status")));
@@ -53,10 +70,10 @@ qint64 wakeUps(qint64 pid)
             continue;
         for (const QByteArray &line : status.readAll().split('\n')) {
             if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                switches[task] += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
         }
     }
-    return total;
+    return switches;
 }
 
 struct Share {
@@ -70,16 +87,19 @@ struct Share {
 Share measure(qint64 pid, qint64 server)
 {
     Share share;
-    const qint64 wokenBefore = wakeUps(pid);
+    const QHash<QString, qint64> wokenBefore = switchesByThread(pid);
     for (int stretch = 0; stretch < stretches; ++stretch) {
-        const double program = runNanoseconds(pid);
-        const double xServer = runNanoseconds(server);
+        const QHash<QString, double> program = runByThread(pid);
+        const QHash<QString, double> xServer = runByThread(server);
         QTest::qWait(stretchMs);
-        const double ownShare = 100 * (runNanoseconds(pid) - program) / (stretchMs * 1e6);
+        const double ownShare = 100 * between(program, runByThread(pid)) / (stretchMs * 1e6);
         share.program.push_back(ownShare);
-        share.withServer.push_back(ownShare + 100 * (runNanoseconds(server) - xServer) / (stretchMs * 1e6));
+        share.withServer.push_back(ownShare + 100 * between(xServer, runByThread(server)) / (stretchMs * 1e6));
+        if (qEnvironmentVariableIsSet("RAVELOND_BENCH_EVERY_STRETCH"))
+            std::fprintf(stderr, "  stretch %2d: %5.2f %%, with the X server %5.2f %%\n", stretch, ownShare,
+                         share.withServer.back());
     }
-    share.wakeUpsPerSecond = double(wakeUps(pid) - wokenBefore) / (stretches * stretchMs / 1000.0);
+    share.wakeUpsPerSecond = double(between(wokenBefore, switchesByThread(pid))) / (stretches * stretchMs / 1000.0);
     return share;
 }
 
@@ -129,7 +149,8 @@ int inside(int argc, char **argv)
     ours.start(QStringLiteral(RAVELOND_PROGRAM), {QStringLiteral("--welcome")});
     if (!ProgramUnderTest::waitFor([&] { return screen.painted(); }, 30000))
         std::fprintf(stderr, "the welcome window never showed\n");
-    QTest::qWait(2000);
+    // Past the fade-in and the windows made ahead while the program is idle after its launch.
+    QTest::qWait(6000);
     const QString title = QStringLiteral("^%1$").arg(WindowController::welcomeTitle);
     print("welcome window open", measure(ours.processId(), server), 2.0);
     xdotool({"search", "--sync", "--name", title, "windowminimize", "--sync"});
