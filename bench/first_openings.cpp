@@ -15,12 +15,12 @@
 // figures they judge. Run it as is: it starts `xvfb-run -a` itself (needs
 // xvfb, openbox, trayer, and copyq: `scripts/install-deps.sh bench`).
 #include "BenchModel.h"
+#include "LargeHistory.h"
 #include "ProgramUnderTest.h"
 #include "ScreenWatch.h"
 #include "Statistics.h"
 #include "XClient.h"
 
-#include "models/ClipboardHistoryCodec.h"
 #include "views/MenuBarView.h"
 
 #include <QApplication>
@@ -164,27 +164,6 @@ void measureOpenings(const QTemporaryDir &scratch)
     std::printf("load average after the openings: %s\n", qPrintable(ProgramUnderTest::loadAverage()));
 }
 
-// A history file as a user who pins everything would have it.
-void writeLargeHistory(const QString &path)
-{
-    static const QStringList words{"meeting", "notes", "invoice", "address", "café",  "street", "password",
-                                   "reset",   "link",  "https",   "example", "order", "naïve",  "number"};
-    QRandomGenerator random(15);
-    QList<ClipboardHistoryItem> items;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int index = 0; index < pinnedItems + 100; ++index) {
-        QString text = QStringLiteral("Item %1:").arg(index);
-        const int length = 20 + int(random.bounded(1480));
-        while (text.size() < length)
-            text += QLatin1Char(' ') + words.at(int(random.bounded(qsizetype(words.size()))));
-        items.append(ClipboardHistoryItem(text, now.addSecs(-index), index < pinnedItems));
-    }
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(ClipboardHistoryCodec::encode(items));
-}
-
 // Where the history button lies in the popover, as a distance from the
 // popover's bottom edge: the panel is laid out here as the program lays it
 // out, and what lies below the button does not change with the history.
@@ -207,7 +186,9 @@ void measureHistory(const QTemporaryDir &scratch)
     settingsFile.open(QIODevice::Append);
     settingsFile.write("clipboardHistory=true\npersistClipboardHistory=true\n");
     settingsFile.close();
-    writeLargeHistory(home + QStringLiteral("/data/app.ravelond.Ravelond/clipboard-history.json"));
+    QRandomGenerator random(15);
+    LargeHistory::write(home + QStringLiteral("/data/app.ravelond.Ravelond/clipboard-history.json"), pinnedItems,
+                        random);
     const int fromBottom = historyButtonFromBottom(scratch.filePath(QStringLiteral("layout")));
 
     QProcess *ours = start(QStringLiteral(RAVELOND_PROGRAM), {}, home);
