@@ -124,10 +124,15 @@ void print(const char *what, const Openings &openings, const char *peer = nullpt
             .arg(Statistics::percentile(times, 0.95), 6, 'f', 1)
             .arg(times.size());
     };
-    const bool met =
-        Statistics::percentile(openings.first, 0.95) <= 50 && Statistics::percentile(openings.later, 0.95) <= 33;
-    std::printf("  %-16s first %s   later %s   targets first <= 50 ms, later <= 33 ms (p95): %s\n", what,
-                qPrintable(spread(openings.first)), qPrintable(spread(openings.later)), met ? "met" : "MISSED");
+    const auto verdict = [](const std::vector<double> &times, double target) {
+        return QStringLiteral("median %1, p95 %2")
+            .arg(QLatin1String(Statistics::median(times) <= target ? "met" : "MISSED"),
+                 QLatin1String(Statistics::percentile(times, 0.95) <= target ? "met" : "MISSED"));
+    };
+    std::printf("  %-16s first %s   later %s\n", what, qPrintable(spread(openings.first)),
+                qPrintable(spread(openings.later)));
+    std::printf("  %-16s targets: first <= 50 ms %s; later <= 33 ms %s\n", "", qPrintable(verdict(openings.first, 50)),
+                qPrintable(verdict(openings.later, 33)));
     if (peer)
         std::printf("  %-16s first %s   later %s\n", peer, qPrintable(spread(peerOpenings->first)),
                     qPrintable(spread(peerOpenings->later)));
