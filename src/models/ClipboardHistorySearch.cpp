@@ -41,6 +41,10 @@ QList<ClipboardHistoryItem> ClipboardHistorySearch::filter(const QList<Clipboard
     // Every item has its fold now: any more are of items gone.
     if (folded_.size() > items.size())
         forgetAllBut(items);
+    // Found everywhere (a first key, often): the list itself, shared, not a
+    // copy of each of its items.
+    if (positions.size() == items.size())
+        return items;
     QList<ClipboardHistoryItem> found;
     found.reserve(positions.size());
     for (const qsizetype position : positions)

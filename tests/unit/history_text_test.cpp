@@ -167,6 +167,9 @@ TEST(ClipboardHistorySearchTest, TypingComparesOnlyWhatTheShorterSearchFoundAndE
         EXPECT_EQ(texts(search.filter(items, key.typed)), key.expected) << key.typed.toStdString();
         EXPECT_EQ(search.comparedCount(), key.compared) << key.typed.toStdString();
     }
+    // Found in every item: the very list searched, not a copy of it.
+    EXPECT_TRUE(search.filter(items, QStringLiteral("A")).isSharedWith(items));
+    EXPECT_FALSE(search.filter(items, QStringLiteral("pa")).isSharedWith(items));
     // Another list: everything is compared again, and what it holds is found.
     items.append(ClipboardHistoryItem(QStringLiteral("compass"), now));
     EXPECT_EQ(texts(search.filter(items, QStringLiteral("pas"))), (QStringList{"Password reset", "passé", "compass"}));
