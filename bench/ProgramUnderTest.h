@@ -2,9 +2,7 @@
 
 // What the benchmarks that start the real program share: a private home for
 // each launch, the event loop run until a state is reached, a picture of text
-// to hand it, and the bare tray program they measure it against.
-
-#include "support/design/TrovMark.h"
+// to hand it, the load and the processor time of a process.
 
 #include <QApplication>
 #include <QDir>
@@ -16,8 +14,11 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <unistd.h>
 
 namespace ProgramUnderTest {
 
@@ -88,36 +89,61 @@ inline QString writeTextImage(const QString &folder, const QString &text)
     return path;
 }
 
-// The peer: a bare Qt program that shows our mark in the tray and nothing else.
-inline int bareTray(int argc, char **argv)
+// The load average over the last minute, five and fifteen, as uptime prints it.
+inline QString loadAverage()
 {
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QPixmap icon(22, 22);
-    icon.fill(Qt::transparent);
-    QPainter painter(&icon);
-    TrovMark::paint(painter, QPointF(0, 0), 22);
-    painter.end();
-    QSystemTrayIcon tray{QIcon(icon)};
-    tray.show();
-    return QApplication::exec();
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll().split(' ').mid(0, 3).join(' '));
+}
+
+// A process's time on the processors so far, user and system, in seconds.
+inline double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The X server this process draws on: the Xvfb whose arguments name $DISPLAY.
+inline qint64 xServerPid()
+{
+    const QByteArray display = qgetenv("DISPLAY").split('.').first();
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : processes) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!commandLine.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+        if (arguments.first().endsWith("Xvfb") && arguments.contains(display))
+            return pid.toLongLong();
+    }
+    return 0;
 }
 
 #ifdef RAVELOND_SOURCE_DIR
 // Runs this benchmark again as `arguments` ("--inside" first) on an Xvfb
 // server of its own at 1440 x 900, with the window manager and tray the tests
-// use, and gives its exit code.
+// use, on a session bus of its own where there is one to start (the peers
+// that talk to their daemon over it need it), and gives its exit code.
 inline int runInOwnSession(int argc, char **argv, const QStringList &arguments)
 {
     QCoreApplication app(argc, argv);
+    QStringList command{QStringLiteral("xvfb-run"),
+                        QStringLiteral("-a"),
+                        QStringLiteral("-s"),
+                        QStringLiteral("-screen 0 1440x900x24 -nolisten tcp"),
+                        QStringLiteral(RAVELOND_SOURCE_DIR "/tests/support/x11-session.sh"),
+                        QString::fromLocal8Bit(argv[0])};
+    if (!QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty())
+        command = QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--")} + command;
     QProcess inside;
     inside.setProcessChannelMode(QProcess::ForwardedChannels);
-    inside.start(QStringLiteral("xvfb-run"),
-                 QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
-                             QStringLiteral("-screen 0 1440x900x24 -nolisten tcp"),
-                             QStringLiteral(RAVELOND_SOURCE_DIR "/tests/support/x11-session.sh"),
-                             QString::fromLocal8Bit(argv[0])} +
-                     arguments);
+    inside.start(command.first(), command.mid(1) + arguments);
     inside.waitForFinished(-1);
     return inside.exitCode();
 }

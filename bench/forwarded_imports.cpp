@@ -47,7 +47,7 @@ int measure(int argc, char **argv)
     ours.start(QStringLiteral(RAVELOND_PROGRAM), {});
     QProcess peer;
     peer.setProcessEnvironment(ProgramUnderTest::privateEnvironment(scratch.filePath(QStringLiteral("peer"))));
-    peer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-tray")});
+    peer.start(QStringLiteral(RAVELOND_BARE_TRAY), {});
     // Where SingleInstance listens in the program's runtime folder.
     const QString socketPath = home + QStringLiteral("/runtime/app.ravelond.Ravelond.instance");
     if (!ProgramUnderTest::waitFor([&] { return QFile::exists(socketPath); }, 20000))
@@ -100,8 +100,6 @@ int measure(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (argc >= 2 && QByteArray(argv[1]) == "--bare-tray")
-        return ProgramUnderTest::bareTray(argc, argv);
     if (argc >= 2 && QByteArray(argv[1]) == "--inside")
         return measure(argc, argv);
     return ProgramUnderTest::runInOwnSession(argc, argv, {QStringLiteral("--inside")});

@@ -25,9 +25,9 @@
 // (commit f41c087) on 3,000 pinned items (`--before-pinned N`): PROGRAM is
 // this benchmark built on that tree, as bench/history_window_before.sh does.
 #include "BenchModel.h"
+#include "LargeHistory.h"
 #include "ProcessMemory.h"
 #include "Statistics.h"
-#include "models/ClipboardHistoryCodec.h"
 
 #include "platform/MemoryPasteboard.h"
 #include "stores/AppModel.h"
@@ -202,25 +202,6 @@ Figures measure(const std::function<QWidget *()> &make, ClipboardHistoryStore &h
     return figures;
 }
 
-// A history file as a user who pins everything would have it.
-void writeLargeHistory(const QString &path, int pinned, QRandomGenerator &random)
-{
-    static const QStringList words{"meeting", "notes", "invoice", "address", "café",  "street", "password",
-                                   "reset",   "link",  "https",   "example", "order", "naïve",  "number"};
-    QList<ClipboardHistoryItem> items;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int index = 0; index < pinned + 100; ++index) {
-        QString text = QStringLiteral("Item %1:").arg(index);
-        const int length = 20 + int(random.bounded(1480));
-        while (text.size() < length)
-            text += QLatin1Char(' ') + words.at(int(random.bounded(qsizetype(words.size()))));
-        items.append(ClipboardHistoryItem(text, now.addSecs(-index), index < pinned));
-    }
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(ClipboardHistoryCodec::encode(items));
-}
-
 // One window on a large store, in a process of its own (the resident memory
 // is then this window's alone): made and opened once, one keystroke (300 ms
 // after opening, as a person's would, or at once), polls that each add an item.
@@ -228,7 +209,7 @@ QJsonObject measureScale(bool plain, bool typedAtOnce, int pinned)
 {
     QRandomGenerator random(15);
     QTemporaryDir folder;
-    writeLargeHistory(QDir(folder.path()).filePath(QStringLiteral("history.json")), pinned, random);
+    LargeHistory::write(QDir(folder.path()).filePath(QStringLiteral("history.json")), pinned, random);
     BenchModel bench(folder.path(), [](const QImage &, TextRecognitionRequest &) {
         return OCRResponse{QString(), false};
     });

@@ -1,56 +1,48 @@
-// The application shell's figures, on one Xvfb server at 1440 x 900 with
-// openbox and trayer, against peers measured in the same run:
-//  1. Launch to ready: to the tray icon docked, and to the first hot-key
-//     press that opens the selection (so the key is grabbed), median of 5
-//     launches. Peer: a bare Qt program that shows a QSystemTrayIcon.
+// The application shell as a user meets it, timed from outside the program
+// (by this benchmark's X client, watching map and damage events on the
+// screen) on one Xvfb server at 1440 x 900 with openbox and trayer, the real
+// program launched as a user launches it, each figure beside peers run in the
+// same session and alternating with it; the load average printed with each:
+//  1. Launch to the tray icon docked, over 21 launches each: ravelond, a bare
+//     Qt 6 tray program (ravelond-peer-bare-tray, a program of its own) and
+//     CopyQ, one after the other; ravelond also to its hot key answering.
 //  2. Hot key (XTEST) to the selection overlay mapped and to its first frame
-//     on the server (seen through XDamage), over 30 presses: median and p95.
-//     Peers: a bare program of this benchmark's own that grabs the screen
-//     into a plain full-screen window on its hot key, and XTEST to a key
-//     press delivered to a client that grabbed a key, the least any hot key
-//     can cost.
-//  3. Resident memory once idle after launch and after one recognition, and
-//     CPU time over 10 s idle (history off). Peer: the bare tray program.
+//     drawn on the server, over 30 presses, the first after launch included:
+//     median, p95 and the slowest. Peer: Flameshot, its `flameshot gui` (what
+//     its hot key runs) with its daemon up, alternating press for press; and
+//     XTEST to a key press delivered to a client that grabbed a key, the
+//     least any hot key can cost.
+//  3. Resident memory once idle after launch, after one recognition and after
+//     20 (flat is the goal), and CPU time over 10 s idle (history off).
+//     Peers: the bare tray program and CopyQ.
 //  4. Wake-ups while 1,000 keys are typed into another X client (xev), with
 //     history off: the voluntary context switches of all threads, typed by
 //     xdotool and by plain XTEST presses, each beside the wake-ups of an idle
-//     stretch of the same length right after. Peer: the bare tray program,
-//     beside it in the same session.
-// Run it as is: it starts `xvfb-run -a` itself (needs xvfb, openbox, trayer, xclip).
-// `ravelond-shell --hot-key` measures the hot key alone; with
-// RAVELOND_BENCH_LAUNCH_ONLY set it measures the launches alone, with
-// RAVELOND_BENCH_WAKE_UPS_ONLY the wake-ups alone.
+//     stretch of the same length right after. Peer: the bare tray program.
+// The targets are printed beside the figures they judge.
+// Run it as is: it starts `dbus-run-session xvfb-run -a` itself (needs xvfb,
+// openbox, trayer, xclip, dbus-daemon, and the peers flameshot and copyq:
+// `scripts/install-deps.sh bench`). `ravelond-shell --hot-key` measures the
+// hot key alone; with RAVELOND_BENCH_LAUNCH_ONLY set it measures the launches
+// alone, with RAVELOND_BENCH_WAKE_UPS_ONLY the wake-ups alone.
 #include "ProcessMemory.h"
 #include "ProgramUnderTest.h"
+#include "ScreenWatch.h"
 #include "Statistics.h"
+#include "XClient.h"
 
 #include "app/AppDelegate.h"
 #include "platform/X11HotKeyGrabber.h"
-#include "services/GlobalShortcut.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QImage>
-#include <QLabel>
-#include <QPainter>
 #include <QProcess>
-#include <QScreen>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-
-#include <xcb/damage.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -59,206 +51,40 @@
 
 namespace {
 
-constexpr int launches = 5;
+constexpr int launches = 21;
 constexpr int presses = 30;
+constexpr int recognitions = 20;
 
-xcb_connection_t *connection()
-{
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-xcb_window_t root()
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
-}
-
-xcb_atom_t atom(const char *name)
-{
-    auto *reply = xcb_intern_atom_reply(connection(), xcb_intern_atom(connection(), 0, strlen(name), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : 0;
-    std::free(reply);
-    return value;
-}
-
-QByteArray property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
-{
-    auto *reply =
-        xcb_get_property_reply(connection(), xcb_get_property(connection(), 0, window, name, type, 0, 256), nullptr);
-    QByteArray value;
-    if (reply)
-        value =
-            QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
-    std::free(reply);
-    return value;
-}
-
-// Depth-first over the window tree: whether `match` holds for any window.
-bool anyWindow(xcb_window_t from, const std::function<bool(xcb_window_t)> &match)
-{
-    if (match(from))
-        return true;
-    auto *tree = xcb_query_tree_reply(connection(), xcb_query_tree(connection(), from), nullptr);
-    bool found = false;
-    for (int i = 0; tree && i < xcb_query_tree_children_length(tree) && !found; ++i)
-        found = anyWindow(xcb_query_tree_children(tree)[i], match);
-    std::free(tree);
-    return found;
-}
-
-// A window of the process is embedded below trayer's panel.
-bool iconDocked(qint64 pid)
-{
-    static const xcb_atom_t pidAtom = atom("_NET_WM_PID");
-    return anyWindow(root(), [pid](xcb_window_t window) {
-        if (property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING) != "panel")
-            return false;
-        auto *tree = xcb_query_tree_reply(connection(), xcb_query_tree(connection(), window), nullptr);
-        bool docked = false;
-        for (int i = 0; tree && i < xcb_query_tree_children_length(tree) && !docked; ++i)
-            docked = anyWindow(xcb_query_tree_children(tree)[i], [pid](xcb_window_t child) {
-                const QByteArray value = property(child, pidAtom, XCB_ATOM_CARDINAL);
-                return value.size() == 4 && *reinterpret_cast<const quint32 *>(value.constData()) == quint32(pid);
-            });
-        std::free(tree);
-        return docked;
-    });
-}
-
-// Follows an overlay (an override-redirect window of the given name) through
-// the root's substructure events, so a wait ends as soon as the X server has
-// mapped or unmapped it; with a damage object on the root window it also sees
-// the overlay's first frame drawn on the server. It reads a connection of its
-// own, as soon as anything arrives.
-class OverlayWatcher final {
-public:
-    OverlayWatcher() : connection_(xcb_connect(nullptr, nullptr))
-    {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_, root, XCB_CW_EVENT_MASK, &mask);
-        std::free(xcb_damage_query_version_reply(connection_, xcb_damage_query_version(connection_, 1, 1), nullptr));
-        damageEvent_ = xcb_get_extension_data(connection_, &xcb_damage_id)->first_event + XCB_DAMAGE_NOTIFY;
-        // Damage on the root reports drawing into every window on screen, one
-        // event per rectangle drawn.
-        xcb_damage_create(connection_, xcb_generate_id(connection_), root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-        xcb_flush(connection_);
-        notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { read(); });
-    }
-    ~OverlayWatcher() { xcb_disconnect(connection_); }
-
-    void read()
-    {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
-            handle(event);
-            std::free(event);
-        }
-    }
-
-    QByteArray name = "Ravelond selection";
-    xcb_window_t overlay = 0;
-    bool mapped = false;
-    bool painted = false;
-    // Started at the hot key's press; the times of the map and of the first
-    // frame on it, taken as the events arrive.
-    const QElapsedTimer *clock = nullptr;
-    double mappedMs = 0;
-    double paintedMs = 0;
-
-private:
-    void handle(xcb_generic_event_t *event)
-    {
-        const int type = event->response_type & 0x7f;
-        if (type == XCB_MAP_NOTIFY) {
-            auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
-            if (map->override_redirect && property(map->window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY) == name) {
-                overlay = map->window;
-                mapped = true;
-                painted = false;
-                mappedMs = clock ? clock->nsecsElapsed() / 1e6 : 0;
-            }
-        } else if (type == XCB_UNMAP_NOTIFY && reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window == overlay) {
-            mapped = false;
-        } else if (type == damageEvent_ && mapped && !painted) {
-            // The overlay covers the screen: once it is mapped, whatever is
-            // drawn on the screen is its frame (events come in server order,
-            // so a report of drawing before the map arrives before it).
-            painted = true;
-            paintedMs = clock ? clock->nsecsElapsed() / 1e6 : 0;
-        }
-    }
-
-    xcb_connection_t *connection_;
-    uint8_t damageEvent_ = 0;
-    std::unique_ptr<QSocketNotifier> notifier_;
-};
-
-OverlayWatcher *watcher = nullptr;
+ScreenWatch *screen = nullptr;
 
 bool overlayMapped()
 {
-    watcher->read();
-    return watcher->mapped;
+    return screen->mapped();
 }
 
 bool overlayPainted()
 {
-    watcher->read();
-    return watcher->painted;
+    return screen->painted();
 }
 
-xcb_keycode_t keycode(xcb_keysym_t keysym)
-{
-    static xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(connection());
-    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, keysym);
-    const xcb_keycode_t code = codes ? codes[0] : 0;
-    std::free(codes);
-    return code;
-}
-
-void fake(uint8_t type, xcb_keysym_t keysym)
-{
-    xcb_test_fake_input(connection(), type, keycode(keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-}
-
-// Ctrl+Alt+key down, returning once the key's press has left for the server; then all up.
+// Ctrl+Alt+key, `afterPress` run once the key's press has left for the server.
 void chord(xcb_keysym_t key, const std::function<void()> &afterPress = {})
 {
-    fake(XCB_KEY_PRESS, 0xffe3);
-    fake(XCB_KEY_PRESS, 0xffe9);
-    xcb_flush(connection());
-    fake(XCB_KEY_PRESS, key);
-    xcb_flush(connection());
-    if (afterPress)
-        afterPress();
-    fake(XCB_KEY_RELEASE, key);
-    fake(XCB_KEY_RELEASE, 0xffe9);
-    fake(XCB_KEY_RELEASE, 0xffe3);
-    xcb_flush(connection());
+    XClient::chord({XClient::control, XClient::alt}, key, afterPress);
 }
 
 void tap(xcb_keysym_t key)
 {
-    fake(XCB_KEY_PRESS, key);
-    fake(XCB_KEY_RELEASE, key);
-    xcb_flush(connection());
+    XClient::tap(key);
 }
 
 template <typename Condition>
-void waitUntil(Condition condition, int milliseconds, const char *what)
+bool waitUntil(Condition condition, int milliseconds, const char *what)
 {
-    if (!ProgramUnderTest::waitFor(condition, milliseconds))
+    const bool reached = ProgramUnderTest::waitFor(condition, milliseconds);
+    if (!reached)
         std::fprintf(stderr, "timed out waiting for %s\n", what);
-}
-
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+    return reached;
 }
 
 // How often the process's threads went to sleep and were woken since they began.
@@ -278,6 +104,21 @@ qint64 wakeUps(qint64 pid)
     return total;
 }
 
+const QString ravelond = QStringLiteral(RAVELOND_PROGRAM);
+const QString bareTray = QStringLiteral(RAVELOND_BARE_TRAY);
+
+// A home for CopyQ of its own (its settings, its tab of items), and one for
+// Flameshot that does not greet a first user or announce itself.
+void preparePeerHome(const QString &home)
+{
+    ProgramUnderTest::prepareHome(home);
+    QDir().mkpath(home + QStringLiteral("/config/flameshot"));
+    QFile flameshot(home + QStringLiteral("/config/flameshot/flameshot.ini"));
+    flameshot.open(QIODevice::WriteOnly);
+    flameshot.write("[General]\nshowHelp=false\nshowStartupLaunchMessage=false\nshowDesktopNotification=false\n"
+                    "startupLaunch=false\ncheckForUpdates=false\n");
+}
+
 struct Launched {
     QProcess *process = nullptr;
     double toDocked = 0;
@@ -295,11 +136,12 @@ Launched launch(const QString &program, const QStringList &arguments, const QStr
     launched.process->start(program, arguments);
     launched.process->waitForStarted();
     const qint64 pid = launched.process->processId();
-    waitUntil([&] { return iconDocked(pid); }, 20000, "the tray icon");
+    waitUntil([&] { return XClient::dockedIcon(pid) != XCB_NONE; }, 20000, "the tray icon");
     launched.toDocked = clock.nsecsElapsed() / 1e6;
     if (hotKey) {
         // Until the key is grabbed a press reaches nobody (nothing has the focus).
         // One press every 40 ms: a quicker one could close the overlay the last one opened.
+        screen->arm();
         for (int attempt = 0; attempt < 250 && !overlayMapped(); ++attempt) {
             chord(0x63);
             [[maybe_unused]] const bool up = ProgramUnderTest::waitFor(overlayMapped, 40);
@@ -307,7 +149,7 @@ Launched launch(const QString &program, const QStringList &arguments, const QStr
         launched.toHotKey = clock.nsecsElapsed() / 1e6;
         QTest::qWait(200); // the overlay takes the keyboard once it is shown
         tap(0xff1b);
-        waitUntil([] { return !overlayMapped(); }, 5000, "the overlay to close");
+        waitUntil([] { return screen->closed(); }, 5000, "the overlay to close");
     }
     return launched;
 }
@@ -315,8 +157,53 @@ Launched launch(const QString &program, const QStringList &arguments, const QStr
 void stop(Launched &launched)
 {
     launched.process->terminate();
-    launched.process->waitForFinished(10000);
+    if (!launched.process->waitForFinished(10000))
+        launched.process->kill();
     delete launched.process;
+    launched.process = nullptr;
+}
+
+void printLoad(const char *when)
+{
+    std::printf("load average %s: %s\n", when, qPrintable(ProgramUnderTest::loadAverage()));
+    std::fflush(stdout);
+}
+
+void printSpread(const char *what, const std::vector<double> &times)
+{
+    std::printf("  %-32s median %7.1f ms  p95 %7.1f ms  slowest %7.1f ms  (%zu)\n", what, Statistics::median(times),
+                Statistics::percentile(times, 0.95), *std::max_element(times.begin(), times.end()), times.size());
+}
+
+void measureLaunches(const QTemporaryDir &scratch)
+{
+    printLoad("before the launches");
+    std::vector<double> docked, ready, bareDocked, copyqDocked;
+    for (int run = 0; run < launches; ++run) {
+        const QString home = scratch.filePath(QStringLiteral("launch-%1").arg(run));
+        ProgramUnderTest::prepareHome(home);
+        Launched ours = launch(ravelond, {}, home, true);
+        docked.push_back(ours.toDocked);
+        ready.push_back(ours.toHotKey);
+        stop(ours);
+        ProgramUnderTest::prepareHome(home + QStringLiteral("-bare"));
+        Launched bare = launch(bareTray, {}, home + QStringLiteral("-bare"), false);
+        bareDocked.push_back(bare.toDocked);
+        stop(bare);
+        preparePeerHome(home + QStringLiteral("-copyq"));
+        Launched copyq = launch(QStringLiteral("copyq"), {}, home + QStringLiteral("-copyq"), false);
+        copyqDocked.push_back(copyq.toDocked);
+        stop(copyq);
+    }
+    std::printf("launch to tray icon docked, %d launches each, alternating:\n", launches);
+    printSpread("ravelond", docked);
+    printSpread("bare Qt 6 tray program", bareDocked);
+    printSpread("CopyQ", copyqDocked);
+    printSpread("ravelond to hot key answering", ready);
+    const double ratio = Statistics::median(docked) / Statistics::median(bareDocked);
+    std::printf("  ravelond / bare tray program (medians) %.2f   target <= 1.5: %s\n", ratio,
+                ratio <= 1.5 ? "met" : "MISSED");
+    printLoad("after the launches");
 }
 
 struct Presses {
@@ -324,59 +211,164 @@ struct Presses {
     std::vector<double> painted;
 };
 
-// `presses` presses of Ctrl+Alt+`key`, each followed by `close` once the
-// overlay's first frame is on the server and the overlay has had the time to
-// take the keyboard.
-Presses pressesToOverlay(xcb_keysym_t key, const std::function<void()> &close)
+// One press: `press` sends it (and arms the watch the moment it has left),
+// `close` closes what it opened once its first frame is on the server.
+void pressToOverlay(Presses &times, const std::function<void()> &press, const std::function<void()> &close)
 {
-    Presses times;
+    press();
+    waitUntil(overlayMapped, 10000, "the overlay");
+    waitUntil(overlayPainted, 5000, "the overlay's first frame");
+    times.mapped.push_back(screen->mappedMs());
+    times.painted.push_back(screen->paintedMs());
+    QTest::qWait(250); // the overlay takes the keyboard once it is shown
+    close();
+    waitUntil([] { return screen->closed(); }, 5000, "the overlay to close");
+    QTest::qWait(150);
+}
+
+void measureHotKey(const QTemporaryDir &scratch)
+{
+    printLoad("before the hot key");
+    const QString home = scratch.filePath(QStringLiteral("running"));
+    ProgramUnderTest::prepareHome(home);
+    const QString peerHome = scratch.filePath(QStringLiteral("running-flameshot"));
+    preparePeerHome(peerHome);
+    // Flameshot's daemon, in the tray, as its users keep it.
+    Launched flameshot = launch(QStringLiteral("flameshot"), {}, peerHome, false);
+    QTest::qWait(1000);
+    Launched ours = launch(ravelond, {}, home, false);
+    // The first press comes a second after the icon docked, as a user's might.
+    QTest::qWait(1000);
+    Presses toOverlay, toFlameshot;
+    for (int press = 0; press < presses; ++press) {
+        pressToOverlay(
+            toOverlay, [] { chord(0x63, [] { screen->arm(); }); }, [] { tap(0xff1b); });
+        pressToOverlay(
+            toFlameshot,
+            [&] {
+                // What Flameshot's hot key runs; it lasts until its capture is closed.
+                auto *gui = new QProcess(qApp);
+                gui->setProcessEnvironment(ProgramUnderTest::environmentAt(peerHome));
+                gui->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                QObject::connect(gui, &QProcess::finished, gui, &QObject::deleteLater);
+                screen->arm();
+                gui->start(QStringLiteral("flameshot"), {QStringLiteral("gui")});
+            },
+            [] { tap(0xff1b); });
+    }
+    stop(ours);
+    stop(flameshot);
+    std::printf("hot key to selection overlay at 1440 x 900, %d presses, the first after launch included, "
+                "alternating with Flameshot:\n",
+                presses);
+    printSpread("ravelond mapped", toOverlay.mapped);
+    printSpread("ravelond first frame", toOverlay.painted);
+    printSpread("Flameshot (flameshot gui) mapped", toFlameshot.mapped);
+    printSpread("Flameshot first frame", toFlameshot.painted);
+    const double median = Statistics::median(toOverlay.painted);
+    const double p95 = Statistics::percentile(toOverlay.painted, 0.95);
+    const long over =
+        std::count_if(toOverlay.painted.begin(), toOverlay.painted.end(), [](double ms) { return ms > 300; });
+    std::printf("  ravelond first frame: median %.1f <= 45 ms %s, p95 %.1f <= 120 ms %s, %ld of %d over 300 ms %s\n",
+                median, median <= 45 ? "met" : "MISSED", p95, p95 <= 120 ? "met" : "MISSED", over, presses,
+                over == 0 ? "met" : "MISSED");
+    if (qEnvironmentVariableIsSet("RAVELOND_BENCH_EVERY_PRESS")) {
+        for (int press = 0; press < presses; ++press)
+            std::printf("  press %2d: mapped %6.1f ms, first frame %6.1f ms\n", press, toOverlay.mapped[press],
+                        toOverlay.painted[press]);
+    }
+    printLoad("after the hot key");
+}
+
+// XTEST to a grabbed key's delivery: the floor under any hot key.
+void measureGrabbedKey()
+{
+    X11HotKeyGrabber peerGrab;
+    peerGrab.grab({0x6b /* k */, HotKeyChord::control | HotKeyChord::alt});
+    std::vector<double> toDelivery;
     for (int press = 0; press < presses; ++press) {
         QElapsedTimer clock;
-        watcher->clock = &clock;
-        chord(key, [&] { clock.start(); });
-        waitUntil(overlayMapped, 5000, "the overlay");
-        waitUntil(overlayPainted, 2000, "the overlay's first frame");
-        times.mapped.push_back(watcher->mappedMs);
-        times.painted.push_back(watcher->paintedMs);
-        watcher->clock = nullptr;
-        QTest::qWait(200); // the overlay takes the keyboard once it is shown
-        close();
-        waitUntil([] { return !overlayMapped(); }, 5000, "the overlay to close");
-        QTest::qWait(150);
+        bool delivered = false;
+        const auto connection = QObject::connect(&peerGrab, &HotKeyGrabber::pressed, [&] { delivered = true; });
+        chord(0x6b, [&] { clock.start(); });
+        waitUntil([&] { return delivered; }, 5000, "the grabbed key");
+        toDelivery.push_back(clock.nsecsElapsed() / 1e6);
+        QObject::disconnect(connection);
     }
-    return times;
+    peerGrab.release();
+    std::printf("XTEST to grabbed key         median %5.2f ms  p95 %5.2f ms   (%d presses)\n",
+                Statistics::median(toDelivery), Statistics::percentile(toDelivery, 0.95), presses);
 }
 
-// The least any overlay can cost: on its hot key, a grab of the screen shown
-// in a plain full-screen window; the next press closes it.
-int bareOverlay(int argc, char **argv)
+// Has the running program read `image`, forwarded to it as a second launch
+// would, and waits until its text is on the clipboard.
+void recognise(const Launched &ours, const QString &image, const QString &expected)
 {
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    X11HotKeyGrabber grabber;
-    grabber.grab({0x6b /* k */, HotKeyChord::control | HotKeyChord::alt});
-    std::unique_ptr<QLabel> shown;
-    QObject::connect(&grabber, &HotKeyGrabber::pressed, [&shown] {
-        if (shown) {
-            shown.reset();
-            return;
-        }
-        QScreen *screen = QGuiApplication::primaryScreen();
-        const QPixmap frozen = screen->grabWindow(0);
-        shown =
-            std::make_unique<QLabel>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-        shown->setWindowTitle(QStringLiteral("bare overlay"));
-        shown->setPixmap(frozen);
-        shown->setGeometry(screen->geometry());
-        shown->show();
-    });
-    std::printf("ready\n");
-    std::fflush(stdout);
-    return QApplication::exec();
+    QProcess second;
+    second.setProcessEnvironment(ours.process->processEnvironment());
+    second.start(ravelond, {QStringLiteral("--open-image"), image});
+    second.waitForFinished(10000);
+    waitUntil(
+        [&] {
+            QProcess xclip;
+            xclip.start(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"});
+            xclip.waitForFinished(2000);
+            return xclip.readAllStandardOutput().contains(expected.toUtf8());
+        },
+        30000, "the recognised text");
 }
 
+void measureMemory(const QTemporaryDir &scratch)
+{
+    printLoad("before the memory");
+    // Memory and idle CPU, on fresh instances that have done nothing yet.
+    const QString idleHome = scratch.filePath(QStringLiteral("idle"));
+    ProgramUnderTest::prepareHome(idleHome);
+    Launched ours = launch(ravelond, {}, idleHome, false);
+    ProgramUnderTest::prepareHome(idleHome + QStringLiteral("-peer"));
+    Launched peer = launch(bareTray, {}, idleHome + QStringLiteral("-peer"), false);
+    preparePeerHome(idleHome + QStringLiteral("-copyq"));
+    Launched copyq = launch(QStringLiteral("copyq"), {}, idleHome + QStringLiteral("-copyq"), false);
+    // Past the launch's idle work (the windows made ahead of their first opening).
+    QTest::qWait(int((AppDelegate::warmUpDelay + std::chrono::seconds(3)).count()));
+    const qint64 ourIdle = ProcessMemory::residentKilobytes(ours.process->processId());
+    const qint64 peerIdle = ProcessMemory::residentKilobytes(peer.process->processId());
+    const qint64 copyqIdle = ProcessMemory::residentKilobytes(copyq.process->processId());
+    const qint64 ourPrivate = ProcessMemory::privateKilobytes(ours.process->processId());
+    const qint64 peerPrivate = ProcessMemory::privateKilobytes(peer.process->processId());
+    const double ourCpu = ProgramUnderTest::cpuSeconds(ours.process->processId());
+    const double peerCpu = ProgramUnderTest::cpuSeconds(peer.process->processId());
+    const double copyqCpu = ProgramUnderTest::cpuSeconds(copyq.process->processId());
+    QTest::qWait(10000);
+    const double ourIdleCpu = ProgramUnderTest::cpuSeconds(ours.process->processId()) - ourCpu;
+    const double peerIdleCpu = ProgramUnderTest::cpuSeconds(peer.process->processId()) - peerCpu;
+    const double copyqIdleCpu = ProgramUnderTest::cpuSeconds(copyq.process->processId()) - copyqCpu;
+
+    std::vector<double> afterEach;
+    for (int reading = 1; reading <= recognitions; ++reading) {
+        const QString text = QStringLiteral("Memory after %1 readings").arg(reading);
+        recognise(ours, ProgramUnderTest::writeTextImage(scratch.path(), text), text);
+        if (reading == 1 || reading == recognitions) {
+            QTest::qWait(2000);
+            afterEach.push_back(ProcessMemory::residentKilobytes(ours.process->processId()) / 1024.0);
+        }
+    }
+    std::printf("idle RSS after launch        ravelond %6.1f MB   bare tray program %6.1f MB   CopyQ %6.1f MB   "
+                "target <= 50 MB: %s\n",
+                ourIdle / 1024.0, peerIdle / 1024.0, copyqIdle / 1024.0, ourIdle <= 50 * 1024 ? "met" : "MISSED");
+    std::printf("idle private memory          ravelond %6.1f MB   bare tray program %6.1f MB\n", ourPrivate / 1024.0,
+                peerPrivate / 1024.0);
+    std::printf("RSS after 1 and %d recognitions  ravelond %6.1f MB -> %6.1f MB\n", recognitions, afterEach.front(),
+                afterEach.back());
+    std::printf("CPU over 10 s idle           ravelond %6.3f s    bare tray program %6.3f s    CopyQ %6.3f s\n",
+                ourIdleCpu, peerIdleCpu, copyqIdleCpu);
+    stop(ours);
+    stop(peer);
+    stop(copyq);
+    printLoad("after the memory");
+}
 // Another program's typing, with history off (its clipboard watch has no say in this).
-void measureWakeUps(const QString &self, const QString &ravelond, const QTemporaryDir &scratch)
+void measureWakeUps(const QTemporaryDir &scratch)
 {
     const QString typingHome = scratch.filePath(QStringLiteral("typing"));
     ProgramUnderTest::prepareHome(typingHome);
@@ -388,7 +380,7 @@ void measureWakeUps(const QString &self, const QString &ravelond, const QTempora
     sinceLaunch.start();
     Launched ours = launch(ravelond, {}, typingHome, true);
     ProgramUnderTest::prepareHome(typingHome + QStringLiteral("-peer"));
-    Launched peer = launch(self, {QStringLiteral("--bare-tray")}, typingHome + QStringLiteral("-peer"), false);
+    Launched peer = launch(bareTray, {}, typingHome + QStringLiteral("-peer"), false);
     QProcess other;
     other.start(QStringLiteral("xev"), {QStringLiteral("-name"), QStringLiteral("typing-target")});
     other.waitForStarted();
@@ -461,138 +453,24 @@ void measureWakeUps(const QString &self, const QString &ravelond, const QTempora
 int measure(int argc, char **argv, bool hotKeyOnly)
 {
     QApplication app(argc, argv);
-    const QString self = QString::fromLocal8Bit(argv[0]);
-    const QString ravelond = QStringLiteral(RAVELOND_PROGRAM);
     QTemporaryDir scratch;
-    OverlayWatcher overlays;
-    watcher = &overlays;
+    ScreenWatch watch;
+    screen = &watch;
 
     if (qEnvironmentVariableIsSet("RAVELOND_BENCH_WAKE_UPS_ONLY")) {
-        measureWakeUps(self, ravelond, scratch);
+        measureWakeUps(scratch);
         return 0;
     }
-    std::vector<double> docked, ready, peerDocked;
-    for (int run = 0; run < (hotKeyOnly ? 0 : launches); ++run) {
-        const QString home = scratch.filePath(QStringLiteral("launch-%1").arg(run));
-        ProgramUnderTest::prepareHome(home);
-        Launched ours = launch(ravelond, {}, home, true);
-        docked.push_back(ours.toDocked);
-        ready.push_back(ours.toHotKey);
-        stop(ours);
-        Launched peer = launch(self, {QStringLiteral("--bare-tray")}, home, false);
-        peerDocked.push_back(peer.toDocked);
-        stop(peer);
-    }
-    if (!hotKeyOnly) {
-        std::printf("launch to tray icon docked   ravelond %7.1f ms   bare tray program %7.1f ms   (median of %d)\n",
-                    Statistics::median(docked), Statistics::median(peerDocked), launches);
-        std::printf("launch to hot key answering  ravelond %7.1f ms\n", Statistics::median(ready));
-    }
+    if (!hotKeyOnly)
+        measureLaunches(scratch);
     if (qEnvironmentVariableIsSet("RAVELOND_BENCH_LAUNCH_ONLY"))
         return 0;
-
-    // Hot key to overlay, against a bare grab + window program and XTEST to a
-    // grabbed key's delivery.
-    const QString home = scratch.filePath(QStringLiteral("running"));
-    ProgramUnderTest::prepareHome(home);
-    Launched ours = launch(ravelond, {}, home, true);
-    QTest::qWait(1000);
-    const Presses toOverlay = pressesToOverlay(0x63, [] { tap(0xff1b); });
-    stop(ours);
-    QProcess bare;
-    bare.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    bare.start(self, {QStringLiteral("--bare-overlay")});
-    waitUntil([&] { return bare.canReadLine() || bare.waitForReadyRead(1); }, 20000, "the bare overlay program");
-    QTest::qWait(1000);
-    overlays.name = "bare overlay";
-    const Presses toBare = pressesToOverlay(0x6b, [] { chord(0x6b); });
-    bare.terminate();
-    bare.waitForFinished(5000);
-    std::printf("hot key to overlay mapped    ravelond median %6.1f ms  p95 %6.1f ms   bare grab + window median "
-                "%6.1f ms  p95 %6.1f ms   (%d presses, 1440 x 900)\n",
-                Statistics::median(toOverlay.mapped), Statistics::percentile(toOverlay.mapped, 0.95),
-                Statistics::median(toBare.mapped), Statistics::percentile(toBare.mapped, 0.95), presses);
-    std::printf("hot key to first frame       ravelond median %6.1f ms  p95 %6.1f ms   bare grab + window median "
-                "%6.1f ms  p95 %6.1f ms   (%d presses, 1440 x 900)\n",
-                Statistics::median(toOverlay.painted), Statistics::percentile(toOverlay.painted, 0.95),
-                Statistics::median(toBare.painted), Statistics::percentile(toBare.painted, 0.95), presses);
-    if (qEnvironmentVariableIsSet("RAVELOND_BENCH_EVERY_PRESS")) {
-        for (int press = 0; press < presses; ++press)
-            std::printf("  press %2d: mapped %6.1f ms, first frame %6.1f ms\n", press, toOverlay.mapped[press],
-                        toOverlay.painted[press]);
-    }
+    measureHotKey(scratch);
     if (hotKeyOnly)
         return 0;
-
-    X11HotKeyGrabber peerGrab;
-    peerGrab.grab({0x6b /* k */, HotKeyChord::control | HotKeyChord::alt});
-    std::vector<double> toDelivery;
-    for (int press = 0; press < presses; ++press) {
-        QElapsedTimer clock;
-        bool delivered = false;
-        const auto connection = QObject::connect(&peerGrab, &HotKeyGrabber::pressed, [&] { delivered = true; });
-        chord(0x6b, [&] { clock.start(); });
-        waitUntil([&] { return delivered; }, 5000, "the grabbed key");
-        toDelivery.push_back(clock.nsecsElapsed() / 1e6);
-        QObject::disconnect(connection);
-    }
-    peerGrab.release();
-    std::printf("XTEST to grabbed key         median %5.2f ms  p95 %5.2f ms   (%d presses)\n",
-                Statistics::median(toDelivery), Statistics::percentile(toDelivery, 0.95), presses);
-
-    // Memory and idle CPU, on fresh instances that have done nothing yet.
-    const QString idleHome = scratch.filePath(QStringLiteral("idle"));
-    ProgramUnderTest::prepareHome(idleHome);
-    ours = launch(ravelond, {}, idleHome, false);
-    ProgramUnderTest::prepareHome(idleHome + QStringLiteral("-peer"));
-    Launched peer = launch(self, {QStringLiteral("--bare-tray")}, idleHome + QStringLiteral("-peer"), false);
-    QTest::qWait(2000);
-    const qint64 ourIdle = ProcessMemory::residentKilobytes(ours.process->processId());
-    const qint64 peerIdle = ProcessMemory::residentKilobytes(peer.process->processId());
-    const qint64 ourPrivate = ProcessMemory::privateKilobytes(ours.process->processId());
-    const qint64 peerPrivate = ProcessMemory::privateKilobytes(peer.process->processId());
-    const double ourCpu = cpuSeconds(ours.process->processId());
-    const double peerCpu = cpuSeconds(peer.process->processId());
-    QTest::qWait(10000);
-    const double ourIdleCpu = cpuSeconds(ours.process->processId()) - ourCpu;
-    const double peerIdleCpu = cpuSeconds(peer.process->processId()) - peerCpu;
-
-    QImage text(900, 200, QImage::Format_RGB32);
-    text.fill(Qt::white);
-    QPainter painter(&text);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(56);
-    painter.setFont(font);
-    painter.drawText(text.rect(), Qt::AlignCenter, QStringLiteral("Memory after reading"));
-    painter.end();
-    const QString image = scratch.filePath(QStringLiteral("text.png"));
-    text.save(image);
-    QProcess second;
-    second.setProcessEnvironment(ours.process->processEnvironment());
-    second.start(ravelond, {QStringLiteral("--open-image"), image});
-    second.waitForFinished(10000);
-    waitUntil(
-        [] {
-            QProcess xclip;
-            xclip.start(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"});
-            xclip.waitForFinished(2000);
-            return xclip.readAllStandardOutput().contains("Memory");
-        },
-        30000, "the recognised text");
-    QTest::qWait(2000);
-    const qint64 ourAfterReading = ProcessMemory::residentKilobytes(ours.process->processId());
-    std::printf("idle RSS after launch        ravelond %6.1f MB   bare tray program %6.1f MB   ratio %.2f\n",
-                ourIdle / 1024.0, peerIdle / 1024.0, double(ourIdle) / double(std::max<qint64>(peerIdle, 1)));
-    std::printf("idle private memory          ravelond %6.1f MB   bare tray program %6.1f MB   ratio %.2f\n",
-                ourPrivate / 1024.0, peerPrivate / 1024.0,
-                double(ourPrivate) / double(std::max<qint64>(peerPrivate, 1)));
-    std::printf("RSS after one recognition    ravelond %6.1f MB\n", ourAfterReading / 1024.0);
-    std::printf("CPU over 10 s idle           ravelond %6.3f s    bare tray program %6.3f s\n", ourIdleCpu,
-                peerIdleCpu);
-    stop(ours);
-    stop(peer);
-
-    measureWakeUps(self, ravelond, scratch);
+    measureGrabbedKey();
+    measureMemory(scratch);
+    measureWakeUps(scratch);
     return 0;
 }
 
@@ -600,10 +478,6 @@ int measure(int argc, char **argv, bool hotKeyOnly)
 
 int main(int argc, char **argv)
 {
-    if (argc >= 2 && QByteArray(argv[1]) == "--bare-tray")
-        return ProgramUnderTest::bareTray(argc, argv);
-    if (argc >= 2 && QByteArray(argv[1]) == "--bare-overlay")
-        return bareOverlay(argc, argv);
     if (argc >= 2 && QByteArray(argv[1]) == "--inside")
         return measure(argc, argv, argc >= 3 && QByteArray(argv[2]) == "--hot-key");
     return ProgramUnderTest::runInOwnSession(argc, argv,

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that are missing. Usage: install-deps.sh run|test
+# Installs the Debian 12 packages that are missing. Usage: install-deps.sh run|test|bench
+# bench: what the tests need, and the peers the benchmarks under bench/ run beside ours.
 set -euo pipefail
 
 run_packages=(
@@ -21,10 +22,14 @@ test_packages=(
   at-spi2-core python3-pyatspi
   fonts-noto-core fonts-liberation2 fonts-hack desktop-file-utils x11-xkb-utils
 )
+bench_packages=(flameshot copyq)
 
 packages=("${run_packages[@]}")
-if [[ "${1:-run}" == test ]]; then
+if [[ "${1:-run}" == test || "${1:-run}" == bench ]]; then
   packages+=("${test_packages[@]}")
+fi
+if [[ "${1:-run}" == bench ]]; then
+  packages+=("${bench_packages[@]}")
 fi
 
 missing=()

@@ -170,7 +170,12 @@ int runAsTheInstance(int argc, char *argv[], const CommandLineOptions &options, 
     DesignAccessibility::install();
     nameApplication();
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(AppIcon::icon());
+    // On the first turn of the event loop, once the tray icon is out: drawing
+    // the icon at every size and handing it to each window cost the launch
+    // a few milliseconds before the icon could dock. Windows that exist by
+    // then take it too.
+    QMetaObject::invokeMethod(
+        &app, [] { QApplication::setWindowIcon(AppIcon::icon()); }, Qt::QueuedConnection);
 
     AppComposition composition;
     AppDelegate delegate(composition.modelDependencies(), composition.shellDependencies(), options);

@@ -13,12 +13,19 @@ const QString objectPath = QStringLiteral("/org/freedesktop/FileManager1");
 
 } // namespace
 
-DesktopFileReveal::DesktopFileReveal(QObject *parent) : DesktopFileReveal(QDBusConnection::sessionBus(), {}, parent)
+// The session bus is reached at the first reveal: connecting waits for the
+// bus's handshake, which the launch is not to wait for.
+DesktopFileReveal::DesktopFileReveal(QObject *parent) : DesktopFileReveal(nullptr, {}, parent)
 {
 }
 
 DesktopFileReveal::DesktopFileReveal(const QDBusConnection &bus, OpenUrl fallback, QObject *parent)
-    : QObject(parent), bus_(std::make_unique<QDBusConnection>(bus)),
+    : DesktopFileReveal(std::make_unique<QDBusConnection>(bus), std::move(fallback), parent)
+{
+}
+
+DesktopFileReveal::DesktopFileReveal(std::unique_ptr<QDBusConnection> bus, OpenUrl fallback, QObject *parent)
+    : QObject(parent), bus_(std::move(bus)),
       fallback_(fallback ? std::move(fallback) : OpenUrl([](const QUrl &url) { QDesktopServices::openUrl(url); }))
 {
 }
@@ -31,6 +38,8 @@ void DesktopFileReveal::revealFolder(const QString &path)
     if (!folder.isDir())
         return;
     const QUrl url = QUrl::fromLocalFile(folder.absoluteFilePath());
+    if (!bus_)
+        bus_ = std::make_unique<QDBusConnection>(QDBusConnection::sessionBus());
     if (!bus_->isConnected()) {
         fallback_(url);
         return;

@@ -29,7 +29,10 @@ public:
     void revealFolder(const QString &path) override;
 
 private:
+    DesktopFileReveal(std::unique_ptr<QDBusConnection> bus, OpenUrl fallback, QObject *parent);
+
     // Held by pointer: the bus is this class's own business, not its users'.
+    // None until the first reveal, for the default one.
     std::unique_ptr<QDBusConnection> bus_;
     OpenUrl fallback_;
 };

@@ -44,6 +44,14 @@ DesktopSettingsPortal &DesktopSettingsPortal::shared()
 DesktopSettingsPortal::DesktopSettingsPortal()
 {
     qDBusRegisterMetaType<SettingsTree>();
+    // Connecting to the session bus waits for its handshake: on the event
+    // loop's first turn, not while the program launches (the portal's values
+    // come in a reply later anyway).
+    QMetaObject::invokeMethod(this, &DesktopSettingsPortal::subscribe, Qt::QueuedConnection);
+}
+
+void DesktopSettingsPortal::subscribe()
+{
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;

@@ -7,7 +7,8 @@
 
 // The desktop's settings as xdg-desktop-portal publishes them (the freedesktop
 // appearance namespace plus the GNOME and KDE keys we use). Read once without
-// blocking when first used, then kept current through SettingChanged. Without
+// blocking from the event loop's first turn after it is first used, then kept
+// current through SettingChanged. Without
 // a session bus or a portal every value is absent.
 //
 // One per process, reached through shared(): the session has one portal and
@@ -31,6 +32,7 @@ private Q_SLOTS:
 
 private:
     DesktopSettingsPortal();
+    void subscribe();
     void readAll();
     void store(const QString &group, const QString &key, const QVariant &value);
 

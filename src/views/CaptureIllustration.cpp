@@ -8,12 +8,15 @@
 #include "support/design/SymbolLibrary.h"
 #include "support/design/TrovStyle.h"
 
+#include "platform/X11WindowObscurity.h"
+
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <cmath>
 
@@ -126,7 +129,34 @@ void CaptureIllustration::showEvent(QShowEvent *event)
     environment.repaintOnChange(this);
     connect(&environment, &DesignEnvironment::changed, this, &CaptureIllustration::followMotionSetting,
             Qt::UniqueConnection);
+    followWindow();
     followMotionSetting();
+}
+
+// Minimised, or covered whole by another window: no one sees the band, so it stops.
+void CaptureIllustration::followWindow()
+{
+    QWindow *shownIn = window()->windowHandle();
+    if (!shownIn || shownIn == followedWindow_)
+        return;
+    followedWindow_ = shownIn;
+    X11WindowObscurity &obscurity = X11WindowObscurity::shared();
+    obscurity.follow(*shownIn);
+    connect(&obscurity, &X11WindowObscurity::coveredChanged, this, [this](QWindow *changed) {
+        if (changed == followedWindow_)
+            followMotionSetting();
+    });
+    connect(shownIn, &QWindow::visibilityChanged, this, &CaptureIllustration::followMotionSetting);
+}
+
+bool CaptureIllustration::isSeen() const
+{
+    if (!isVisible())
+        return false;
+    if (!followedWindow_)
+        return true;
+    return followedWindow_->visibility() != QWindow::Minimized && followedWindow_->visibility() != QWindow::Hidden &&
+           !X11WindowObscurity::shared().isCovered(*followedWindow_);
 }
 
 void CaptureIllustration::hideEvent(QHideEvent *event)
@@ -139,7 +169,7 @@ void CaptureIllustration::hideEvent(QHideEvent *event)
 // A band switched on while shown starts sweeping from the top.
 void CaptureIllustration::followMotionSetting()
 {
-    if (!isVisible() || DesignEnvironment::of(this).reduceMotion())
+    if (!isSeen() || DesignEnvironment::of(this).reduceMotion())
         stopSweep();
     else
         startSweep();
@@ -191,10 +221,25 @@ QTransform CaptureIllustration::tiltTransform() const
 
 QRect CaptureIllustration::bandArea(double offset) const
 {
+    // The sprite at the top of the box, moved down the tilted box by whole device pixels.
+    return QRectF(spriteFrame()).translated(spriteShift(offset)).toAlignedRect();
+}
+
+QRect CaptureIllustration::spriteFrame() const
+{
     const QRectF box = selectionBox();
-    const QRectF band(box.left() + 1, box.top() + offset, box.width() - 2, bandHeight);
+    const QRectF band(box.left() + 1, box.top(), box.width() - 2, bandHeight);
     // A pixel more all round for the antialiased edges.
     return tiltTransform().mapRect(band).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+QPointF CaptureIllustration::spriteShift(double offset) const
+{
+    const QTransform tilt = tiltTransform();
+    const QPointF shift = tilt.map(QPointF(0, offset)) - tilt.map(QPointF(0, 0));
+    const qreal ratio = devicePixelRatioF();
+    // Whole device pixels: the sprite is copied, never resampled.
+    return QPointF(std::round(shift.x() * ratio) / ratio, std::round(shift.y() * ratio) / ratio);
 }
 
 void CaptureIllustration::stopSweep()
@@ -233,15 +278,36 @@ const QPixmap &CaptureIllustration::still()
     return still_;
 }
 
+// The band, tilted, drawn once for each look as the still card is: a frame
+// only copies it to where the band is now, with no gradient filled, no
+// transform applied and no spans handed to the painting threads.
+const QPixmap &CaptureIllustration::bandSprite()
+{
+    if (!bandSprite_.isNull() && bandSpriteKey_ == stillKey_)
+        return bandSprite_;
+    const QRect frame = spriteFrame();
+    const qreal ratio = devicePixelRatioF();
+    bandSprite_ = QPixmap((QSizeF(frame.size()) * ratio).toSize());
+    bandSprite_.setDevicePixelRatio(ratio);
+    bandSprite_.fill(Qt::transparent);
+    QPainter painter(&bandSprite_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-frame.topLeft());
+    painter.setTransform(tiltTransform(), true);
+    paintBand(painter, selectionBox());
+    bandSpriteKey_ = stillKey_;
+    ++bandPaints_;
+    return bandSprite_;
+}
+
 void CaptureIllustration::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, still());
     if (!isScanning())
         return;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setTransform(tiltTransform());
-    paintBand(painter, selectionBox());
+    // Whole pixels moved: drawn at a whole device pixel, as the sprite was.
+    painter.drawPixmap(QPointF(spriteFrame().topLeft()) + spriteShift(paintedOffset_), bandSprite());
 }
 
 QRectF CaptureIllustration::selectionBox() const
@@ -342,8 +408,8 @@ void CaptureIllustration::paintSelectionBox(QPainter &painter, const CardLayout 
 
 void CaptureIllustration::paintBand(QPainter &painter, const QRectF &box)
 {
-    // Where the last update asked for it, so it never strays out of the repainted strips.
-    const QRectF band(box.left() + 1, box.top() + paintedOffset_, box.width() - 2, bandHeight);
+    // At the top of the box: each frame moves the drawn band down.
+    const QRectF band(box.left() + 1, box.top(), box.width() - 2, bandHeight);
     QLinearGradient fade(band.topLeft(), band.bottomLeft());
     fade.setColorAt(0, DesignTokens::withOpacity(TrovStyle::mint(), 0));
     fade.setColorAt(1, DesignTokens::withOpacity(TrovStyle::mint(), 0.15));

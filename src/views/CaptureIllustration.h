@@ -11,6 +11,7 @@
 #include <optional>
 
 class QVariantAnimation;
+class QWindow;
 
 // The welcome window's decorative card: a small sheet, tilted by −3°, with a
 // sample sentence inside a dashed mint selection frame, a soft scanning band
@@ -20,12 +21,15 @@ class QVariantAnimation;
 //
 // The card is 286 × 260; the widget is larger by overhang() on each side, the
 // room its tilt and its shadow take. The sweep runs only while the widget is
-// visible, on Qt's animation clock; nothing ticks while it is hidden.
+// visible, on Qt's animation clock; nothing ticks while it is hidden, while
+// its window is minimised or while another window covers that whole.
 //
-// What does not move is drawn once into a picture (again only when the size,
-// the scale or the appearance changes); a frame repaints only the strip the
-// band leaves and the strip it enters, at most about 30 times a second and
-// only once the band has moved by half a device pixel.
+// What does not move is drawn once into a picture, and so is the band (again
+// only when the size, the scale or the appearance changes); a frame repaints
+// only the strip the band leaves and the strip it enters, copying both
+// pictures, at most 25 times a second (a decoration, not a video: the eye
+// follows a slow sweep as well, and the X server draws a third fewer frames)
+// and only once the band has moved by half a device pixel.
 class CaptureIllustration : public QWidget {
     Q_OBJECT
 public:
@@ -35,7 +39,7 @@ public:
     static constexpr double bandHeight = 38;
     static constexpr int sweepMilliseconds = 2600;
     // The shortest time between two frames of the band.
-    static constexpr int frameMilliseconds = 33;
+    static constexpr int frameMilliseconds = 40;
     static const QString label;
 
     explicit CaptureIllustration(QWidget *parent = nullptr);
@@ -59,6 +63,8 @@ public:
     QRect bandArea(double offset) const;
     // How often the still picture has been drawn.
     int stillPaints() const { return stillPaints_; }
+    // How often the band's picture has been drawn.
+    int bandPaints() const { return bandPaints_; }
 
     QSize sizeHint() const override;
 
@@ -69,12 +75,19 @@ protected:
 
 private:
     void followMotionSetting();
+    void followWindow();
+    // Shown, in a window that is neither minimised nor covered whole.
+    bool isSeen() const;
     void startSweep();
     void stopSweep();
     void advanceBand();
     QTransform tiltTransform() const;
     // The card without its band, drawn afresh when what it looks like changed.
     const QPixmap &still();
+    const QPixmap &bandSprite();
+    // Where the band's picture goes at offset 0, and how far it moves at `offset`.
+    QRect spriteFrame() const;
+    QPointF spriteShift(double offset) const;
     QRectF selectionBox() const;
     // Where the card's parts go, in the card's own (untilted) frame.
     struct CardLayout {
@@ -91,11 +104,15 @@ private:
     void paintBand(QPainter &painter, const QRectF &box);
 
     QPointer<QVariantAnimation> sweep_;
+    QPointer<QWindow> followedWindow_;
     // The offset the band was last asked to be painted at, and when on the sweep's clock.
     double paintedOffset_ = 0;
     qint64 lastFrameAt_ = 0;
     mutable std::optional<QRectF> box_;
     QPixmap still_;
     QString stillKey_;
+    QPixmap bandSprite_;
+    QString bandSpriteKey_;
+    int bandPaints_ = 0;
     int stillPaints_ = 0;
 };

@@ -142,6 +142,40 @@ TEST(ClipboardHistorySearchTest, KeepsOneFoldedTextPerStoredItemAndForgetsTheRes
     EXPECT_EQ(search.cachedCount(), 1);
 }
 
+TEST(ClipboardHistorySearchTest, TypingComparesOnlyWhatTheShorterSearchFoundAndErasingComparesNothing)
+{
+    QList<ClipboardHistoryItem> items{
+        ClipboardHistoryItem(QStringLiteral("Password reset"), now), ClipboardHistoryItem(QStringLiteral("passé"), now),
+        ClipboardHistoryItem(QStringLiteral("tea"), now), ClipboardHistoryItem(QStringLiteral("spa"), now)};
+    ClipboardHistorySearch search;
+    const struct {
+        QString typed;
+        QStringList expected;
+        qsizetype compared;
+    } keys[] = {
+        {QStringLiteral("p"), {"Password reset", "passé", "spa"}, 4},
+        {QStringLiteral("pa"), {"Password reset", "passé", "spa"}, 3},
+        {QStringLiteral("pas"), {"Password reset", "passé"}, 3},
+        {QStringLiteral("PASSE"), {"passé"}, 2},
+        // Erasing back: remembered, nothing compared.
+        {QStringLiteral("pas"), {"Password reset", "passé"}, 0},
+        // Typed before the remembered one: compared among what "pa" found.
+        {QStringLiteral("spa"), {"spa"}, 3},
+        {QStringLiteral("zzz"), {}, 4},
+    };
+    for (const auto &key : keys) {
+        EXPECT_EQ(texts(search.filter(items, key.typed)), key.expected) << key.typed.toStdString();
+        EXPECT_EQ(search.comparedCount(), key.compared) << key.typed.toStdString();
+    }
+    // Found in every item: the very list searched, not a copy of it.
+    EXPECT_TRUE(search.filter(items, QStringLiteral("A")).isSharedWith(items));
+    EXPECT_FALSE(search.filter(items, QStringLiteral("pa")).isSharedWith(items));
+    // Another list: everything is compared again, and what it holds is found.
+    items.append(ClipboardHistoryItem(QStringLiteral("compass"), now));
+    EXPECT_EQ(texts(search.filter(items, QStringLiteral("pas"))), (QStringList{"Password reset", "passé", "compass"}));
+    EXPECT_EQ(search.comparedCount(), 5);
+}
+
 TEST(ClipboardHistorySearchTest, FoldsMadeAheadAreTakenInAndOnlyTheRestAreLeftToFold)
 {
     QList<ClipboardHistoryItem> items{ClipboardHistoryItem(QStringLiteral("Crème BRÛLÉE"), now),

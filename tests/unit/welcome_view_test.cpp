@@ -319,6 +319,7 @@ TEST_F(WelcomeViewTest, EachFrameOfTheBandRepaintsOnlyItsStripsAndTheStillCardIs
         EXPECT_LT(strip.height(), card.height() / 2) << "frame " << frame;
     }
     EXPECT_EQ(card.stillPaints(), 1);
+    EXPECT_EQ(card.bandPaints(), 1) << "each frame copies the band drawn once";
 
     // Soon after a frame, or less than half a pixel on: no frame at all.
     const qsizetype before = paints.regions.size();
@@ -330,4 +331,5 @@ TEST_F(WelcomeViewTest, EachFrameOfTheBandRepaintsOnlyItsStripsAndTheStillCardIs
     appearance.setDark(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return card.stillPaints() == 2; }, Patience::untilHung))
         << "dark, drawn once more";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card.bandPaints() == 2; }, Patience::untilHung)) << "and so is the band";
 }
