@@ -116,8 +116,11 @@ int ScreenPage::letterHeight() const
 
 void ScreenPage::paintGround(Pix *mask)
 {
-    const l_uint32 *data = pixGetData(mask);
-    const int wordsPerLine = pixGetWpl(mask);
+    // The mask may be this page's own ink, which painting lets go of: hold a
+    // reference of our own until the painting is done.
+    Pix *held = pixClone(mask);
+    const l_uint32 *data = pixGetData(held);
+    const int wordsPerLine = pixGetWpl(held);
     QImage &plane = greyToPaint();
     for (int y = 0; y < plane.height(); ++y) {
         uchar *row = plane.scanLine(y);
@@ -127,4 +130,5 @@ void ScreenPage::paintGround(Pix *mask)
                 row[x] = uchar(groundLevel_);
         }
     }
+    pixDestroy(&held);
 }
