@@ -26,10 +26,10 @@ public:
     // selection), before it is built.
     using Adjust = std::function<void(AppModel::Dependencies &dependencies)>;
 
-    explicit BenchModel(const QString &folder, VisionOCR::Execute recognise = {}, const Adjust &adjust = {})
+    explicit BenchModel(const QString &folder, VisionOCR::Execute recognize = {}, const Adjust &adjust = {})
         : defaults_(SmokeTest::privateName()), settings_(defaults_),
           history_(QDir(folder).filePath(QStringLiteral("history.json")), pasteboard_),
-          vision_(recognise ? std::make_unique<VisionOCR>(std::move(recognise)) : std::make_unique<VisionOCR>())
+          vision_(recognize ? std::make_unique<VisionOCR>(std::move(recognize)) : std::make_unique<VisionOCR>())
     {
         AppModel::Dependencies dependencies;
         dependencies.settings = &settings_;

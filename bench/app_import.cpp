@@ -35,7 +35,7 @@
 namespace {
 
 // The bare recogniser the peer measurement reads with, made on first use.
-VisionOCR &recogniser()
+VisionOCR &recognizer()
 {
     static VisionOCR vision;
     return vision;
@@ -65,7 +65,7 @@ QCoro::Task<double> bareRecognition(QString path)
     QElapsedTimer clock;
     clock.start();
     const QImage image = co_await ImageLoader::load(path);
-    co_await recogniser().read(image, QStringLiteral("auto"));
+    co_await recognizer().read(image, QStringLiteral("auto"));
     co_return double(clock.nsecsElapsed()) / 1e6;
 }
 

@@ -1,5 +1,5 @@
 // The feedback card's repaint after a phase change: 200 phase changes of a real
-// application model (copied, idle, failed, idle, recognising, cancelled, over
+// application model (copied, idle, failed, idle, recognizing, cancelled, over
 // and over), each timed from the model's announcement to the card repainted
 // (layout and painting of the whole window on the offscreen platform). Peer in
 // the same run: a plain card of stock labels and push buttons, brought up to
@@ -64,14 +64,14 @@ public:
     {
         const bool failed = phase.kind() == CapturePhase::failed;
         const bool copied = phase.kind() == CapturePhase::copied;
-        const bool recognising = phase.kind() == CapturePhase::recognizing;
-        glyph_->setText(recognising ? QStringLiteral("…") : copied ? QStringLiteral("✓") : QStringLiteral("!"));
+        const bool recognizing = phase.kind() == CapturePhase::recognizing;
+        glyph_->setText(recognizing ? QStringLiteral("…") : copied ? QStringLiteral("✓") : QStringLiteral("!"));
         eyebrow_->setText(failed ? QStringLiteral("A SMALL DETOUR") : QStringLiteral("ON YOUR MAC"));
         title_->setText(failed ? QStringLiteral("Let’s get you back on track.") : QStringLiteral("Copied. All yours."));
         subtitle_->setText(failed ? model_.lastError() : model_.copySummary());
-        cancel_->setVisible(recognising);
+        cancel_->setVisible(recognizing);
         review_->setVisible(copied);
-        retry_->setVisible(!recognising && !copied);
+        retry_->setVisible(!recognizing && !copied);
         openImage_->setVisible(failed);
     }
 

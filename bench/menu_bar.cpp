@@ -130,12 +130,12 @@ int main(int argc, char *argv[])
 
     QJsonObject summary;
     {
-        int recognised = 0;
+        int recognized = 0;
         BenchModel bench(
             folder.path(),
-            [&recognised](const QImage &, TextRecognitionRequest &) {
+            [&recognized](const QImage &, TextRecognitionRequest &) {
                 return OCRResponse{
-                    QStringLiteral("Recognised text number %1, with a few more words to wrap").arg(++recognised),
+                    QStringLiteral("Recognised text number %1, with a few more words to wrap").arg(++recognized),
                     false};
             },
             [](AppModel::Dependencies &dependencies) {

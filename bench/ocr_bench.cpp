@@ -66,7 +66,7 @@
 namespace {
 
 // The recogniser every measurement reads with, made on first use.
-VisionOCR &recogniser()
+VisionOCR &recognizer()
 {
     static VisionOCR vision;
     return vision;
@@ -996,7 +996,7 @@ QCoro::Task<std::optional<Measurement>> measure(const Sample &sample, const Opti
         measurement.decodeMs = elapsedMs(timer);
         timer.restart();
         const double cpuBefore = processorMs(RUSAGE_SELF);
-        const OCRResponse response = co_await recogniser().read(image, options.language);
+        const OCRResponse response = co_await recognizer().read(image, options.language);
         measurement.recognizeMs = elapsedMs(timer);
         measurement.recognizeCpuMs = processorMs(RUSAGE_SELF) - cpuBefore;
         text = TextProcessing::normalize(response.text, true);
@@ -1180,10 +1180,10 @@ QCoro::Task<bool> measureCancellation(const QString &longPage, const QString &sh
     const QImage small = co_await ImageLoader::load(shortPage);
     QElapsedTimer whole;
     whole.start();
-    co_await recogniser().read(page, options.language);
+    co_await recognizer().read(page, options.language);
     const double headStartMs = elapsedMs(whole) / 2;
     std::stop_source stop;
-    QCoro::Task<OCRResponse> cancelled = recogniser().read(page, options.language, stop.get_token());
+    QCoro::Task<OCRResponse> cancelled = recognizer().read(page, options.language, stop.get_token());
     co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(headStartMs)));
     QElapsedTimer timer;
     timer.start();
@@ -1199,7 +1199,7 @@ QCoro::Task<bool> measureCancellation(const QString &longPage, const QString &sh
     for (;;) {
         const double attemptMs = elapsedMs(timer);
         try {
-            const OCRResponse response = co_await recogniser().read(small, options.language);
+            const OCRResponse response = co_await recognizer().read(small, options.language);
             const double resultMs = elapsedMs(timer);
             // The cancelled page's thread is the last one left busy.
             while (VisionOCR::workers().activeThreadCount() > 0)

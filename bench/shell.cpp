@@ -302,7 +302,7 @@ void measureGrabbedKey()
 
 // Has the running program read `image`, forwarded to it as a second launch
 // would, and waits until its text is on the clipboard.
-void recognise(const Launched &ours, const QString &image, const QString &expected)
+void recognize(const Launched &ours, const QString &image, const QString &expected)
 {
     QProcess second;
     second.setProcessEnvironment(ours.process->processEnvironment());
@@ -347,7 +347,7 @@ void measureMemory(const QTemporaryDir &scratch)
     std::vector<double> afterEach;
     for (int reading = 1; reading <= recognitions; ++reading) {
         const QString text = QStringLiteral("Memory after %1 readings").arg(reading);
-        recognise(ours, ProgramUnderTest::writeTextImage(scratch.path(), text), text);
+        recognize(ours, ProgramUnderTest::writeTextImage(scratch.path(), text), text);
         if (reading == 1 || reading == recognitions) {
             QTest::qWait(2000);
             afterEach.push_back(ProcessMemory::residentKilobytes(ours.process->processId()) / 1024.0);

@@ -138,7 +138,7 @@ QImage copied(const Heif &heif, const heif_image *image, bool alpha, bool premul
 
 } // namespace
 
-bool HeifImageDecoder::recognises(QByteArrayView bytes)
+bool HeifImageDecoder::recognizes(QByteArrayView bytes)
 {
     if (!startsWithFileType(bytes))
         return false;

@@ -12,7 +12,7 @@
 class HeifImageDecoder {
 public:
     // Whether `bytes` start like a file of this family, readable or not.
-    static bool recognises(QByteArrayView bytes);
+    static bool recognizes(QByteArrayView bytes);
 
     // The primary image, or a null image when the file is corrupt or cut
     // short. `acceptsSize` is asked about the size stored in the file before

@@ -65,7 +65,7 @@ QImage ImageLoader::loadWatched(const QString &path, const Observer &observer)
     const std::optional<ReadOnlyFile> file = ReadOnlyFile::open(path, largestFileSize, observer.afterChunk);
     if (!file || file->bytes().isEmpty())
         failInvalid();
-    const QImage image = HeifImageDecoder::recognises(file->bytes())
+    const QImage image = HeifImageDecoder::recognizes(file->bytes())
                              ? HeifImageDecoder::decode(file->bytes(), &ImageLoader::sizeIsAcceptable)
                              : decodeWithQt(file->bytes());
     // The stored size may say little about what comes out (an icon's

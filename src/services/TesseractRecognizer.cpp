@@ -56,12 +56,12 @@ constexpr double smallestGroundShare = 0.5;
 // Below this mean grey level the picture is light text on a dark background.
 constexpr int darkBackgroundLevel = 128;
 
-struct RecognisedWord : ScreenWord {
+struct RecognizedWord : ScreenWord {
     std::vector<QuoteShape::Mark> quotes;
 
-    static RecognisedWord at(const tesseract::ResultIterator &iterator, bool quotesAsDrawn)
+    static RecognizedWord at(const tesseract::ResultIterator &iterator, bool quotesAsDrawn)
     {
-        RecognisedWord word;
+        RecognizedWord word;
         const std::unique_ptr<char[]> text(iterator.GetUTF8Text(tesseract::RIL_WORD));
         word.text = text ? QString::fromUtf8(text.get()) : QString();
         if (quotesAsDrawn)
@@ -200,11 +200,11 @@ struct PageLetters {
     int capitalHeight = 0;
     int cellWidth = 0;
 
-    static PageLetters of(const std::vector<std::vector<RecognisedWord>> &lines)
+    static PageLetters of(const std::vector<std::vector<RecognizedWord>> &lines)
     {
         std::vector<int> capitals, advances;
         for (const auto &line : lines) {
-            for (const RecognisedWord &word : line) {
+            for (const RecognizedWord &word : line) {
                 if (word.confidence < RecognitionConfidence::doubted ||
                     std::count_if(word.text.begin(), word.text.end(), [](QChar c) { return c.isLetterOrNumber(); }) < 2)
                     continue;
@@ -219,7 +219,7 @@ struct PageLetters {
 
 // Words that may be a compiler's "~~~~ ^" marks are read from their ink,
 // measured against the page's sure words.
-void readMarkerRuns(Pix *binary, std::vector<std::vector<RecognisedWord>> &lines)
+void readMarkerRuns(Pix *binary, std::vector<std::vector<RecognizedWord>> &lines)
 {
     const PageLetters letters = PageLetters::of(lines);
     const int capitalHeight = letters.capitalHeight, cellWidth = letters.cellWidth;
@@ -258,10 +258,10 @@ bool closesWord(const QString &text, qsizetype at)
 // two readings of one glyph, and stay curly when drawn as each other turned
 // half round. A quote without a partner is straight when it stands upright
 // and Tesseract doubted it.
-void drawQuotes(std::vector<RecognisedWord> &line)
+void drawQuotes(std::vector<RecognizedWord> &line)
 {
     struct Found {
-        RecognisedWord *word;
+        RecognizedWord *word;
         const QuoteShape::Mark *mark;
         QChar family() const { return QuoteShape::straightened(word->text[mark->at]); }
         bool opens() const { return mark->at == 0; }
@@ -269,7 +269,7 @@ void drawQuotes(std::vector<RecognisedWord> &line)
         void straighten() const { word->text[mark->at] = family(); }
     };
     std::vector<Found> found;
-    for (RecognisedWord &word : line) {
+    for (RecognizedWord &word : line) {
         for (const QuoteShape::Mark &mark : word.quotes)
             found.push_back({&word, &mark});
     }
@@ -300,7 +300,7 @@ void drawQuotes(std::vector<RecognisedWord> &line)
 // the code it means): the ink left outside every word, in bands no taller
 // than the page's letters, each read as marks and set in as a line of its
 // own where it lies on the page.
-void readUnreadMarkerLines(Pix *binary, std::vector<std::vector<RecognisedWord>> &lines)
+void readUnreadMarkerLines(Pix *binary, std::vector<std::vector<RecognizedWord>> &lines)
 {
     const PageLetters letters = PageLetters::of(lines);
     if (letters.capitalHeight <= 0 || letters.cellWidth <= 0)
@@ -309,7 +309,7 @@ void readUnreadMarkerLines(Pix *binary, std::vector<std::vector<RecognisedWord>>
     // Doubted words are left in: Tesseract reads a "^" among marks as a
     // speck or a letter.
     for (const auto &line : lines) {
-        for (const RecognisedWord &word : line) {
+        for (const RecognizedWord &word : line) {
             const QRect box = word.box.adjusted(-1, -1, 1, 1);
             if (word.confidence >= RecognitionConfidence::doubted)
                 pixRasterop(left.get(), box.x(), box.y(), box.width(), box.height(), PIX_CLR, nullptr, 0, 0);
@@ -339,18 +339,18 @@ void readUnreadMarkerLines(Pix *binary, std::vector<std::vector<RecognisedWord>>
         if (marks.isEmpty())
             continue;
         for (auto &line : lines) {
-            for (RecognisedWord &word : line) {
+            for (RecognizedWord &word : line) {
                 if (band.contains(word.box))
                     word.text.clear();
             }
         }
-        RecognisedWord word;
+        RecognizedWord word;
         word.text = marks;
         word.box = band;
-        const auto after = std::find_if(lines.begin(), lines.end(), [&](const std::vector<RecognisedWord> &line) {
+        const auto after = std::find_if(lines.begin(), lines.end(), [&](const std::vector<RecognizedWord> &line) {
             return !line.empty() && line.front().box.top() > band.top();
         });
-        lines.insert(after, std::vector<RecognisedWord>{word});
+        lines.insert(after, std::vector<RecognizedWord>{word});
     }
 }
 
@@ -361,13 +361,13 @@ void readUnreadMarkerLines(Pix *binary, std::vector<std::vector<RecognisedWord>>
 // and surely when seen larger. Runs after the page's words are all taken
 // from Tesseract, as it replaces the page Tesseract holds.
 void rereadDoubtedWords(tesseract::TessBaseAPI &api, const QImage &page, int factor,
-                        std::vector<std::vector<RecognisedWord>> &lines)
+                        std::vector<std::vector<RecognizedWord>> &lines)
 {
     const int otherFactor = factor >= largestUpscale ? factor - 1 : factor + 1;
     api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     for (auto &line : lines) {
         const int capitalHeight = ScreenTextCleanup::lineCapitalHeight({line.begin(), line.end()});
-        for (RecognisedWord &word : line) {
+        for (RecognizedWord &word : line) {
             // A mark (an icon read as letters) is left out, not read again.
             if (word.confidence >= RecognitionConfidence::doubted || ScreenTextCleanup::isMark(word, capitalHeight) ||
                 std::none_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isLetterOrNumber(); }))
@@ -396,11 +396,11 @@ void rereadDoubtedWords(tesseract::TessBaseAPI &api, const QImage &page, int fac
 
 // Whether the line starts with a check box or radio button in front of its
 // label: a first word of no letters shaped like one, whose ink is one.
-bool startsWithToggle(Pix *binary, const std::vector<RecognisedWord> &words)
+bool startsWithToggle(Pix *binary, const std::vector<RecognizedWord> &words)
 {
     if (words.size() < 2)
         return false;
-    const RecognisedWord &first = words[0];
+    const RecognizedWord &first = words[0];
     if (first.text.isEmpty() || first.text.size() > 2 ||
         std::any_of(first.text.begin(), first.text.end(), [](QChar c) { return c.isLetterOrNumber(); }))
         return false;
@@ -495,7 +495,7 @@ OCRResponse TesseractRecognizer::recognize(const QImage &image, TextRecognitionR
         releasePageMemory();
         throw TrovError::platformFailure(QStringLiteral("Tesseract could not recognise the image."));
     }
-    OCRResponse response{recognisedLines(grey, factor, singleBlock), false};
+    OCRResponse response{recognizedLines(grey, factor, singleBlock), false};
     releasePageMemory();
     return response;
 }
@@ -609,16 +609,16 @@ int TesseractRecognizer::upscaleFactor(QSize pageSize)
     return factor;
 }
 
-QString TesseractRecognizer::recognisedLines(const QImage &page, int factor, bool windowCrop)
+QString TesseractRecognizer::recognizedLines(const QImage &page, int factor, bool windowCrop)
 {
     std::unique_ptr<tesseract::ResultIterator> iterator(api_->GetIterator());
     if (!iterator || iterator->Empty(tesseract::RIL_WORD))
         return QString();
-    std::vector<std::vector<RecognisedWord>> lines;
+    std::vector<std::vector<RecognizedWord>> lines;
     do {
         if (lines.empty() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
             lines.emplace_back();
-        lines.back().push_back(RecognisedWord::at(*iterator, isOn(quoteStep)));
+        lines.back().push_back(RecognizedWord::at(*iterator, isOn(quoteStep)));
     } while (iterator->Next(tesseract::RIL_WORD));
     // Tesseract's binarised page: what the line steps read ink from.
     std::unique_ptr<Pix, void (*)(Pix *)> binary(api_->GetThresholdedImage(), [](Pix *pix) { pixDestroy(&pix); });
@@ -633,7 +633,7 @@ QString TesseractRecognizer::recognisedLines(const QImage &page, int factor, boo
     }
     for (auto &line : lines) {
         drawQuotes(line);
-        for (RecognisedWord &word : line) {
+        for (RecognizedWord &word : line) {
             if (word.text.size() <= 3)
                 word.inkColumns = InkShapes::columns(inkIn(binary.get(), word.box));
         }
@@ -643,7 +643,7 @@ QString TesseractRecognizer::recognisedLines(const QImage &page, int factor, boo
         rereadDoubtedWords(*api_, page, factor, lines);
     QStringList texts;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::vector<RecognisedWord> &words = lines[i];
+        const std::vector<RecognizedWord> &words = lines[i];
         // The mark of a checkbox or radio button the line starts with is no text.
         const bool toggle = isOn(toggleStep) && startsWithToggle(binary.get(), words);
         const std::vector<ScreenWord> kept(words.begin() + (toggle ? 1 : 0), words.end());

@@ -48,7 +48,7 @@ private:
     // The page as grey dark text on a light ground.
     ScreenPage greyPage(const QImage &page) const;
     int upscaleFactor(QSize pageSize);
-    QString recognisedLines(const QImage &page, int factor, bool windowCrop);
+    QString recognizedLines(const QImage &page, int factor, bool windowCrop);
     void releasePageMemory();
     static bool shouldCancel(void *stopToken, int words);
 

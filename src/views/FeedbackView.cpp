@@ -52,7 +52,7 @@ constexpr double dividerOpacity = 0.55;
 QString eyebrowOf(FeedbackView::Presentation presentation)
 {
     switch (presentation) {
-    case FeedbackView::Presentation::recognising:
+    case FeedbackView::Presentation::recognizing:
         return QStringLiteral("ON YOUR COMPUTER");
     case FeedbackView::Presentation::copied:
         return QStringLiteral("READY TO PASTE");
@@ -67,7 +67,7 @@ QString eyebrowOf(FeedbackView::Presentation presentation)
 QString titleOf(FeedbackView::Presentation presentation)
 {
     switch (presentation) {
-    case FeedbackView::Presentation::recognising:
+    case FeedbackView::Presentation::recognizing:
         return QStringLiteral("Finding the words…");
     case FeedbackView::Presentation::copied:
         return QStringLiteral("Copied. All yours.");
@@ -106,7 +106,7 @@ FeedbackView::Presentation FeedbackView::presentationOf(const CapturePhase &phas
 {
     switch (phase.kind()) {
     case CapturePhase::recognizing:
-        return Presentation::recognising;
+        return Presentation::recognizing;
     case CapturePhase::copied:
         return Presentation::copied;
     case CapturePhase::failed:
@@ -217,7 +217,7 @@ void FeedbackView::present(const CapturePhase &phase, bool animated)
 QString FeedbackView::subtitle() const
 {
     switch (presentation()) {
-    case Presentation::recognising:
+    case Presentation::recognizing:
         return shown_.engine() == OCREngine::mlx
                    ? QStringLiteral("Reading with your local model. The first trov can take a moment.")
                    : QStringLiteral("Turning a little piece of your screen into something useful.");
@@ -260,8 +260,8 @@ void FeedbackView::rebuildActions()
 QWidget *FeedbackView::makeActions()
 {
     switch (presentation()) {
-    case Presentation::recognising:
-        return recognisingActions();
+    case Presentation::recognizing:
+        return recognizingActions();
     case Presentation::copied:
         return copiedActions();
     case Presentation::failed:
@@ -272,7 +272,7 @@ QWidget *FeedbackView::makeActions()
     return clearedActions();
 }
 
-QWidget *FeedbackView::recognisingActions()
+QWidget *FeedbackView::recognizingActions()
 {
     auto *row = new QWidget(this);
     QHBoxLayout *layout = rowLayout(row, 7);
@@ -375,7 +375,7 @@ QWidget *FeedbackView::clearedActions()
 GlyphView *FeedbackView::makeGlyph()
 {
     switch (presentation()) {
-    case Presentation::recognising:
+    case Presentation::recognizing:
         return new OrbitSpinner(this);
     case Presentation::copied:
         return new CopySuccessGlyph(this);
@@ -488,7 +488,7 @@ void FeedbackView::fitSubtitle(int room)
 
 void FeedbackView::updateTicker()
 {
-    const bool counting = presentation() == Presentation::recognising && isVisible() && elapsed_;
+    const bool counting = presentation() == Presentation::recognizing && isVisible() && elapsed_;
     if (!counting) {
         ticker_->stop();
         if (elapsed_)

@@ -35,7 +35,7 @@ class SymbolButton;
 class FeedbackView : public QWidget {
     Q_OBJECT
 public:
-    enum class Presentation { recognising, copied, cleared, failed };
+    enum class Presentation { recognizing, copied, cleared, failed };
 
     static constexpr int cardWidth = 424;
     static constexpr int cardHeight = 206;
@@ -85,7 +85,7 @@ private:
     QString subtitle() const;
     void rebuildActions();
     QWidget *makeActions();
-    QWidget *recognisingActions();
+    QWidget *recognizingActions();
     QWidget *copiedActions();
     QWidget *failedActions();
     QWidget *clearedActions();

@@ -100,7 +100,7 @@ bool FeedbackModelFixture::reaches(CapturePhase::Kind kind)
     return QTest::qWaitFor([&] { return model_->phase().kind() == kind && !model_->isOperationRunning(); }, 10000);
 }
 
-void FeedbackModelFixture::useBuiltInRecogniser()
+void FeedbackModelFixture::useBuiltInRecognizer()
 {
     settings_.setEngine(OCREngine::vision);
     mlxReady_ = true;
@@ -148,7 +148,7 @@ void FeedbackModelFixture::copyAgain(const QString &text)
 
 void FeedbackModelFixture::cancel()
 {
-    useBuiltInRecogniser();
+    useBuiltInRecognizer();
     selection_ = Selection::failure;
     failure_ = TrovError::of(TrovError::cancelled);
     model_->startCapture();
@@ -157,7 +157,7 @@ void FeedbackModelFixture::cancel()
 
 void FeedbackModelFixture::fail(const QString &message)
 {
-    useBuiltInRecogniser();
+    useBuiltInRecognizer();
     selection_ = Selection::failure;
     failure_ = TrovError::platformFailure(message);
     model_->startCapture();
@@ -173,14 +173,14 @@ void FeedbackModelFixture::failNeedingSettings()
 
 void FeedbackModelFixture::select()
 {
-    useBuiltInRecogniser();
+    useBuiltInRecognizer();
     selection_ = Selection::pending;
     model_->startCapture();
 }
 
 void FeedbackModelFixture::importImage(const QString &path, const QString &text)
 {
-    useBuiltInRecogniser();
+    useBuiltInRecognizer();
     model_->importImage(path);
     finishRecognition(text);
 }

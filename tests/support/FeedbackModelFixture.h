@@ -85,7 +85,7 @@ private:
 
     QCoro::Task<QImage> selectPicture(std::stop_token token);
     bool reaches(CapturePhase::Kind kind);
-    void useBuiltInRecogniser();
+    void useBuiltInRecognizer();
 
     MLXTestRoot mlxRoot_;
     DefaultsDomain defaults_;

@@ -43,7 +43,7 @@ protected:
 };
 
 // One real recogniser for the whole suite: loading Tesseract is the slow part.
-VisionOCR &recogniser()
+VisionOCR &recognizer()
 {
     static VisionOCR vision;
     return vision;
@@ -61,7 +61,7 @@ protected:
         model.history = &history;
         model.workspace = &workspace;
         model.copySound = &sound;
-        model.vision = &recogniser();
+        model.vision = &recognizer();
         model.platform = desktop.selectionPlatform();
         model.platform.permission = &permission;
         model.selectImage = [](bool, OCREngine, std::stop_token token) -> QCoro::Task<QImage> {

@@ -451,7 +451,7 @@ TEST_F(AppModelTest, CancellingWhileSelectingEndsCancelledAndDismissesByItself)
     EXPECT_EQ(recognizer.calls, 0);
 }
 
-TEST_F(AppModelTest, APictureThatArrivesAfterTheCancelIsNeverRecognised)
+TEST_F(AppModelTest, APictureThatArrivesAfterTheCancelIsNeverRecognized)
 {
     AppModel &app = makeModel();
     QList<CapturePhase::Kind> phases;
@@ -623,7 +623,7 @@ TEST_F(AppModelTest, OurOwnWindowInFrontKeepsTheEarlierDestination)
     EXPECT_EQ(workspace.activated, (QList<RunningApplication>{RunningApplication{5, 55}, RunningApplication{5, 55}}));
 }
 
-TEST_F(AppModelTest, AnImportRecognisesTheFileAndRetryImportsItAgain)
+TEST_F(AppModelTest, AnImportRecognizesTheFileAndRetryImportsItAgain)
 {
     AppModel &app = makeModel();
     const QString path = writeTextImage(QStringLiteral("imported"));

@@ -232,7 +232,7 @@ TEST_F(FeedbackViewTest, EveryPhaseShowsItsTextsGlyphActionsAndSize)
     }
 }
 
-TEST_F(FeedbackViewTest, TheRecognisingRowNamesTheEngineAndCountsWholeSeconds)
+TEST_F(FeedbackViewTest, TheRecognizingRowNamesTheEngineAndCountsWholeSeconds)
 {
     fixture.recognize(OCREngine::mlx);
     FeedbackView &card = showCard();

@@ -44,7 +44,7 @@ class MLXEndToEndTest : public ChildProcessTest {};
 // The real set-up script installs the runtime offline from wheels into a real
 // virtual environment, then the client drives the real worker script through
 // a recognition. Only the third-party packages and the model are stand-ins.
-TEST_F(MLXEndToEndTest, TheRealScriptsInstallOfflineAndRecognise)
+TEST_F(MLXEndToEndTest, TheRealScriptsInstallOfflineAndRecognize)
 {
     if (!QFile::exists(QLatin1String(systemPython)))
         GTEST_SKIP() << "needs Debian's python3 with python3-venv";

@@ -24,8 +24,8 @@ namespace {
 std::string readText(const QImage &image)
 {
     // One recogniser for the whole suite: its engine starts once.
-    static VisionOCR recogniser;
-    return await(recogniser.read(image, QStringLiteral("eng"))).text.toStdString();
+    static VisionOCR recognizer;
+    return await(recognizer.read(image, QStringLiteral("eng"))).text.toStdString();
 }
 
 // `lines` in `family` at `pixelSize`, ink on ground, with a margin of a line.

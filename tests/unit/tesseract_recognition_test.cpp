@@ -42,11 +42,11 @@ class TesseractRecognitionTest : public ::testing::Test {
 protected:
     static OCRResponse read(const QImage &image, const QString &language = QStringLiteral("eng"))
     {
-        return await(recogniser().read(image, language));
+        return await(recognizer().read(image, language));
     }
 
 private:
-    static VisionOCR &recogniser()
+    static VisionOCR &recognizer()
     {
         static VisionOCR vision;
         return vision;

@@ -137,7 +137,7 @@ TEST(VisionOCRTest, TheSlotIsFreeWhenTheCallerResumes)
     EXPECT_EQ(await(twoInARow()), QStringLiteral("12"));
 }
 
-TEST(VisionOCRTest, ARecogniserFailureReachesTheCallerUnchangedAndFreesTheSlot)
+TEST(VisionOCRTest, ARecognizerFailureReachesTheCallerUnchangedAndFreesTheSlot)
 {
     bool fail = true;
     VisionOCR ocr([&](const QImage &, TextRecognitionRequest &) -> OCRResponse {
@@ -257,7 +257,7 @@ TEST(VisionOCRTest, AnAnswerStillOnItsWayToTheCallerWhenTheCancelComesIsDropped)
     EXPECT_EQ(failureOf(ocr.read(anyImage())), -1) << "the slot is free again";
 }
 
-TEST(VisionOCRTest, AReadCancelledBeforeItsWorkBeganNeverCallsTheRecogniser)
+TEST(VisionOCRTest, AReadCancelledBeforeItsWorkBeganNeverCallsTheRecognizer)
 {
     // Fill the pool so the read's work item waits in the queue.
     QThreadPool *pool = &VisionOCR::workers();
@@ -364,23 +364,23 @@ TEST(PendingVisionRequestTest, ExactlyOneOfConcurrentOutcomesIsRecorded)
     }
 }
 
-TEST(VisionOCRTest, LanguagesAreNeverListedWhileARecognitionIsInsideTheRecogniserAndAFailureListsNone)
+TEST(VisionOCRTest, LanguagesAreNeverListedWhileARecognitionIsInsideTheRecognizerAndAFailureListsNone)
 {
     Gate started;
     Gate release;
-    std::atomic<bool> recognising{false};
+    std::atomic<bool> recognizing{false};
     std::atomic<bool> listed{false};
     std::atomic<bool> listedDuringRecognition{false};
     VisionOCR ocr(
         [&](const QImage &, TextRecognitionRequest &) {
-            recognising = true;
+            recognizing = true;
             started.open();
             release.wait();
-            recognising = false;
+            recognizing = false;
             return OCRResponse{QStringLiteral("text"), false};
         },
         [&] {
-            listedDuringRecognition = recognising.load();
+            listedDuringRecognition = recognizing.load();
             listed = true;
             return QStringList{QStringLiteral("deu"), QStringLiteral("eng")};
         });

@@ -141,8 +141,8 @@ TEST_F(CapturePanelsDesktopTest, FromTheTrayToAnImportedCaptureEditedCopiedAndSa
     chooser = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.phase().kind() == CapturePhase::copied; }, 30000))
         << model.lastError().toStdString();
-    const QString recognised = model.latest()->text;
-    EXPECT_TRUE(recognised.contains(QStringLiteral("Heron"))) << recognised.toStdString();
+    const QString recognized = model.latest()->text;
+    EXPECT_TRUE(recognized.contains(QStringLiteral("Heron"))) << recognized.toStdString();
 
     // The card, with the capture's row, opens it in the result window.
     ASSERT_TRUE(openPanel(icon.center(), *popover));
@@ -161,14 +161,14 @@ TEST_F(CapturePanelsDesktopTest, FromTheTrayToAnImportedCaptureEditedCopiedAndSa
     QWidget *result = delegate->windows().resultWindow();
     auto *view = result->findChild<ResultView *>();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->text(), recognised);
+    EXPECT_EQ(view->text(), recognized);
 
     // Edited at the end, copied with the keyboard, read back by another program.
     auto *editor = shown<QTextEdit>(result, QStringLiteral("editor"));
     DesktopTools::click(*editor);
     DesktopTools::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+End")});
     DesktopTools::xdotool({QStringLiteral("type"), QStringLiteral(" edited")});
-    const QString edited = recognised + QStringLiteral(" edited");
+    const QString edited = recognized + QStringLiteral(" edited");
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->text() == edited; }, Patience::untilHung))
         << view->text().toStdString();
     EXPECT_EQ(labelText(result, QStringLiteral("counts")),
@@ -179,7 +179,7 @@ TEST_F(CapturePanelsDesktopTest, FromTheTrayToAnImportedCaptureEditedCopiedAndSa
     EXPECT_TRUE(QTest::qWaitFor([&] { return DesktopTools::clipboardText() == edited; }, 20000))
         << DesktopTools::clipboardText().toStdString();
     EXPECT_TRUE(view->showsCopied());
-    EXPECT_EQ(model.latest()->text, recognised) << "the kept result is as it was recognised";
+    EXPECT_EQ(model.latest()->text, recognized) << "the kept result is as it was recognized";
 
     // Saved through the dialog, exactly the edited text.
     auto *save = shown<QAbstractButton>(result, QStringLiteral("saveButton"));

@@ -65,7 +65,7 @@ QPainterPath cpu()
 }
 
 // The system recogniser's glyph: a lens over two lines of text.
-QPainterPath systemRecogniser()
+QPainterPath systemRecognizer()
 {
     QPainterPath path;
     path.moveTo(0.10, 0.30);
@@ -514,7 +514,7 @@ const QHash<QString, Symbol> &builders()
         {QStringLiteral("viewfinder"), viewfinder},
         {QStringLiteral("text.viewfinder"), textViewfinder},
         {QStringLiteral("cpu"), cpu},
-        {QStringLiteral("apple.logo"), systemRecogniser},
+        {QStringLiteral("apple.logo"), systemRecognizer},
         {QStringLiteral("ellipsis.circle"), ellipsisCircle},
         {QStringLiteral("checkmark.circle"), checkmarkCircle},
         {QStringLiteral("exclamationmark.circle"), exclamationmarkCircle},
