@@ -29,6 +29,7 @@
 #include "ProgramUnderTest.h"
 #include "ScreenWatch.h"
 #include "Statistics.h"
+#include "ThreadSwitches.h"
 #include "XClient.h"
 
 #include "app/AppDelegate.h"
@@ -85,23 +86,6 @@ bool waitUntil(Condition condition, int milliseconds, const char *what)
     if (!reached)
         std::fprintf(stderr, "timed out waiting for %s\n", what);
     return reached;
-}
-
-// How often the process's threads went to sleep and were woken since they began.
-qint64 wakeUps(qint64 pid)
-{
-    qint64 total = 0;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(tasks.filePath(task + QStringLiteral("/status")));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:"))
-                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-        }
-    }
-    return total;
 }
 
 const QString ravelond = QStringLiteral(RAVELOND_PROGRAM);
@@ -392,17 +376,17 @@ void measureWakeUps(const QTemporaryDir &scratch)
     while (sinceLaunch.elapsed() < (AppDelegate::warmUpDelay + std::chrono::seconds(1)).count())
         QTest::qWait(100);
     qint64 settled = -1;
-    for (int second = 0; second < 30 && wakeUps(ours.process->processId()) != settled; ++second) {
-        settled = wakeUps(ours.process->processId());
+    for (int second = 0; second < 30 && ThreadSwitches::wakeUps(ours.process->processId()) != settled; ++second) {
+        settled = ThreadSwitches::wakeUps(ours.process->processId());
         QTest::qWait(1000);
     }
     // The wake-ups of both programs over a stretch of this process's.
     const auto wakeUpsOver = [&](const std::function<void()> &stretch) {
-        const qint64 ourBefore = wakeUps(ours.process->processId());
-        const qint64 peerBefore = wakeUps(peer.process->processId());
+        const qint64 ourBefore = ThreadSwitches::wakeUps(ours.process->processId());
+        const qint64 peerBefore = ThreadSwitches::wakeUps(peer.process->processId());
         stretch();
-        return std::pair(wakeUps(ours.process->processId()) - ourBefore,
-                         wakeUps(peer.process->processId()) - peerBefore);
+        return std::pair(ThreadSwitches::wakeUps(ours.process->processId()) - ourBefore,
+                         ThreadSwitches::wakeUps(peer.process->processId()) - peerBefore);
     };
     // The first keys xdotool types can come from another device than the
     // last ones: the server then describes the keyboard anew, and every Qt

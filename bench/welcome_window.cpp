@@ -14,6 +14,7 @@
 #include "ProgramUnderTest.h"
 #include "ScreenWatch.h"
 #include "Statistics.h"
+#include "ThreadSwitches.h"
 
 #include "app/WindowController.h"
 
@@ -62,18 +63,7 @@ Count between(const QHash<QString, Count> &before, const QHash<QString, Count> &
 // How often each thread of a process has been switched out so far, by thread.
 QHash<QString, qint64> switchesByThread(qint64 pid)
 {
-    QHash<QString, qint64> switches;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(tasks.filePath(task + QStringLiteral("/status")));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-                switches[task] += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-        }
-    }
-    return switches;
+    return ThreadSwitches::byThread(pid, {"voluntary_ctxt_switches", "nonvoluntary_ctxt_switches"});
 }
 
 struct Share {
