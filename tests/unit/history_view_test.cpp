@@ -28,7 +28,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -84,8 +83,9 @@ protected:
     QStringList listed() const
     {
         QList<QWidget *> shown;
-        for (QWidget *child : view->list()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (child->isVisibleTo(view->list()) &&
+        QWidget *rows = view->list()->viewport();
+        for (QWidget *child : rows->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(rows) &&
                 (qobject_cast<SectionHeader *>(child) || qobject_cast<HistoryRow *>(child)))
                 shown << child;
         }
@@ -333,7 +333,7 @@ TEST_F(HistoryViewTest, TenPollsThatAddItemsKeepTheScrollOffsetTheFocusAndTheRow
     for (int i = 0; i < 40; ++i)
         save(QStringLiteral("Saved text number %1").arg(i), false, 3600 - i);
     showView();
-    auto *scroll = view->findChild<QScrollArea *>();
+    HistoryList *scroll = view->list();
     ASSERT_GT(scroll->verticalScrollBar()->maximum(), 600);
     scroll->verticalScrollBar()->setValue(480);
     HistoryRow *focused = rowOf(QStringLiteral("Saved text number 30"));
@@ -434,7 +434,7 @@ QStringList accessibleOrder(HistoryList &list)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QStringList order;
-    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(&list);
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(list.viewport());
     for (int index = 0; interface && index < interface->childCount(); ++index) {
         QAccessibleInterface *child = interface->child(index);
         if (!child || child->state().invisible)
@@ -476,7 +476,8 @@ TEST_F(HistoryViewTest, AThousandPinnedItemsMakeRowsOnlyNearTheVisiblePartEachAt
     }
     showView();
     HistoryList &list = *view->list();
-    auto *scroll = view->findChild<QScrollArea *>();
+    HistoryList *scroll = &list;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isLaidOutWhole(); }, Patience::untilHung));
     EXPECT_EQ(list.shownItems().size(), 1000);
     EXPECT_LT(list.rowCount(), 60);
 
@@ -484,17 +485,19 @@ TEST_F(HistoryViewTest, AThousandPinnedItemsMakeRowsOnlyNearTheVisiblePartEachAt
         const int offset = int(scroll->verticalScrollBar()->maximum() * share);
         scroll->verticalScrollBar()->setValue(offset);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const int visibleBottom = scroll->verticalScrollBar()->value() + scroll->viewport()->height();
+        // Rows sit in the viewport, which shows the list from the scroll offset on.
+        const int visibleBottom = scroll->viewport()->height() - 1;
         const QList<HistoryRow *> rows = list.shownRows();
         ASSERT_FALSE(rows.isEmpty());
         EXPECT_LT(list.rowCount(), 60) << "at " << share;
-        EXPECT_TRUE(rows.first()->y() <= scroll->verticalScrollBar()->value() ||
-                    rows.first()->itemId() == list.shownItems().first().id)
+        EXPECT_TRUE(rows.first()->y() <= 0 || rows.first()->itemId() == list.shownItems().first().id)
             << "the top of the view is covered";
-        EXPECT_GE(rows.last()->geometry().bottom(), std::min(visibleBottom, list.height() - 1));
+        EXPECT_TRUE(rows.last()->geometry().bottom() >= visibleBottom ||
+                    rows.last()->itemId() == list.shownItems().last().id)
+            << "the bottom of the view is covered";
         for (qsizetype index = 0; index < rows.size(); ++index) {
             HistoryRow *row = rows.at(index);
-            EXPECT_EQ(row->height(), row->heightForWidth(list.width())) << row->item().text.toStdString();
+            EXPECT_EQ(row->height(), row->heightForWidth(list.viewport()->width())) << row->item().text.toStdString();
             if (index > 0) {
                 EXPECT_EQ(row->y(), rows.at(index - 1)->geometry().bottom() + 1 + HistoryList::spacing);
             }
@@ -511,14 +514,15 @@ TEST_F(HistoryViewTest, AfterEachChangeTheListHoldsWhatTheStoreHoldsAndAFocusedR
         save(QStringLiteral("Saved %1").arg(i), false, 600 - i);
     showView();
     HistoryList &list = *view->list();
-    auto *scroll = view->findChild<QScrollArea *>();
+    HistoryList *scroll = &list;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isLaidOutWhole(); }, Patience::untilHung));
     // The last pinned is shown first.
     HistoryRow *focused = rowOf(QStringLiteral("Pinned 296 "));
     ASSERT_NE(focused, nullptr);
     focused->pinButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return focused->pinButton()->hasFocus(); }));
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    ASSERT_GT(scroll->verticalScrollBar()->value(), focused->y() + 3 * scroll->viewport()->height());
+    ASSERT_LT(focused->y(), -3 * scroll->viewport()->height()) << "far above the visible part";
 
     const auto itemAt = [this](qsizetype index) { return store().items().at(index); };
     const struct {
@@ -551,5 +555,5 @@ TEST_F(HistoryViewTest, AfterEachChangeTheListHoldsWhatTheStoreHoldsAndAFocusedR
     EXPECT_EQ(rows.at(at - 1)->item().text,
               QStringLiteral("Pinned 297 ") + QStringLiteral("words that wrap ").repeated(3));
     EXPECT_EQ(focused->y(), rows.at(at - 1)->geometry().bottom() + 1 + HistoryList::spacing);
-    EXPECT_EQ(focused->height(), focused->heightForWidth(list.width()));
+    EXPECT_EQ(focused->height(), focused->heightForWidth(list.viewport()->width()));
 }

@@ -1,0 +1,209 @@
+#include "views/HistoryListModel.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+using Kind = HistoryListModel::Kind;
+using Row = HistoryListModel::Row;
+
+// Fixed, so a header keeps its row while items come and go around it (items
+// have random ids, never of this form).
+constexpr QUuid pinnedHeaderId(0x1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+constexpr QUuid recentHeaderId(0x2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+
+Row header(Kind kind, const QString &title, int topPadding)
+{
+    const QUuid id = kind == Kind::pinnedHeader ? pinnedHeaderId : recentHeaderId;
+    return {kind, ClipboardHistoryItem(QString(), QDateTime(), false, id), title, topPadding};
+}
+
+// Marks the members of a longest increasing subsequence of `sequence`: the
+// rows that keep their places while the others move around them.
+QList<bool> longestIncreasing(const QList<qsizetype> &sequence)
+{
+    // The position in `sequence` of the smallest end of a run of each length.
+    QList<qsizetype> ends;
+    QList<qsizetype> previous(sequence.size(), -1);
+    for (qsizetype index = 0; index < sequence.size(); ++index) {
+        const qsizetype length = std::lower_bound(ends.cbegin(), ends.cend(), sequence.at(index),
+                                                  [&](qsizetype end, qsizetype value) {
+                                                      return sequence.at(end) < value;
+                                                  }) -
+                                 ends.cbegin();
+        if (length > 0)
+            previous[index] = ends.at(length - 1);
+        if (length == ends.size())
+            ends.append(index);
+        else
+            ends[length] = index;
+    }
+    QList<bool> kept(sequence.size(), false);
+    for (qsizetype index = ends.isEmpty() ? -1 : ends.last(); index >= 0; index = previous.at(index))
+        kept[index] = true;
+    return kept;
+}
+
+} // namespace
+
+bool HistoryListModel::Row::showsAs(const Row &other) const
+{
+    return kind == other.kind && item.id == other.item.id && item.isPinned == other.item.isPinned &&
+           item.date == other.item.date && title == other.title && topPadding == other.topPadding;
+}
+
+QList<HistoryListModel::Row> HistoryListModel::rowsFor(const QList<ClipboardHistoryItem> &shown)
+{
+    const qsizetype pinned =
+        std::partition_point(shown.cbegin(), shown.cend(), [](const ClipboardHistoryItem &item) { return item.isPinned; }) -
+        shown.cbegin();
+    QList<Row> rows;
+    rows.reserve(shown.size() + 2);
+    for (qsizetype index = 0; index < shown.size(); ++index) {
+        if (index == 0 && pinned > 0)
+            rows.append(header(Kind::pinnedHeader, QStringLiteral("PINNED"), 0));
+        if (index == pinned) {
+            rows.append(pinned > 0 ? header(Kind::recentHeader, QStringLiteral("RECENT"), secondHeaderPadding)
+                                   : header(Kind::recentHeader, QStringLiteral("SAVED"), 0));
+        }
+        rows.append({Kind::item, shown.at(index), QString(), 0});
+    }
+    return rows;
+}
+
+void HistoryListModel::present(const QList<ClipboardHistoryItem> &shown)
+{
+    const QList<Row> wanted = rowsFor(shown);
+    // A poll adds an item at the top of its section and drops the oldest: the
+    // rows before it are as they were, and so are those after a deletion.
+    const qsizetype common = std::min(rows_.size(), wanted.size());
+    qsizetype head = 0;
+    while (head < common && rows_.at(head).showsAs(wanted.at(head)))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < common - head && rows_.at(rows_.size() - 1 - tail).showsAs(wanted.at(wanted.size() - 1 - tail)))
+        ++tail;
+    const qsizetype end = wanted.size() - tail;
+
+    QHash<QUuid, qsizetype> places;
+    places.reserve(end - head);
+    for (qsizetype index = head; index < end; ++index)
+        places.insert(wanted.at(index).key(), index);
+    removeLeaving(places, head, rows_.size() - tail);
+
+    // What became of each wanted row in between: most keep their order; the
+    // rest move (each once, to just after the row that comes before it) or arrive.
+    enum Fate : char { arrives, moves, stays };
+    QList<qsizetype> order;
+    order.reserve(rows_.size() - tail - head);
+    for (qsizetype row = head; row < rows_.size() - tail; ++row)
+        order.append(places.value(rows_.at(row).key()));
+    const QList<bool> kept = longestIncreasing(order);
+    QList<Fate> fates(end - head, arrives);
+    for (qsizetype index = 0; index < order.size(); ++index)
+        fates[order.at(index) - head] = kept.at(index) ? stays : moves;
+
+    // Everything before `next` is in place, but for rows still to move down.
+    qsizetype next = head;
+    for (qsizetype index = head; index < end; ++index) {
+        const Row &row = wanted.at(index);
+        switch (fates.at(index - head)) {
+        case stays:
+            while (rows_.at(next).key() != row.key())
+                ++next;
+            update(next++, row);
+            break;
+        case moves: {
+            const auto from = std::find_if(rows_.cbegin() + head, rows_.cend() - tail,
+                                           [&](const Row &each) { return each.key() == row.key(); });
+            next = moveRowBefore(from - rows_.cbegin(), next) + 1;
+            update(next - 1, row);
+            break;
+        }
+        case arrives: {
+            qsizetype count = 1;
+            while (index + count < end && fates.at(index + count - head) == arrives)
+                ++count;
+            addRows(next, wanted, index, count);
+            next += count;
+            index += count - 1;
+            break;
+        }
+        }
+    }
+}
+
+void HistoryListModel::removeLeaving(const QHash<QUuid, qsizetype> &wanted, qsizetype first, qsizetype end)
+{
+    // From the bottom up, a run of leaving rows at a time.
+    for (qsizetype last = end - 1; last >= first; --last) {
+        if (wanted.contains(rows_.at(last).key()))
+            continue;
+        qsizetype from = last;
+        while (from > first && !wanted.contains(rows_.at(from - 1).key()))
+            --from;
+        beginRemoveRows(QModelIndex(), int(from), int(last));
+        rows_.remove(from, last - from + 1);
+        endRemoveRows();
+        last = from;
+    }
+}
+
+void HistoryListModel::addRows(qsizetype at, const QList<Row> &from, qsizetype first, qsizetype count)
+{
+    beginInsertRows(QModelIndex(), int(at), int(at + count - 1));
+    rows_.insert(at, count, from.at(first));
+    std::copy(from.cbegin() + first, from.cbegin() + first + count, rows_.begin() + at);
+    endInsertRows();
+}
+
+qsizetype HistoryListModel::moveRowBefore(qsizetype from, qsizetype to)
+{
+    if (from == to || from + 1 == to)
+        return from;
+    beginMoveRows(QModelIndex(), int(from), int(from), QModelIndex(), int(to));
+    const qsizetype landed = from < to ? to - 1 : to;
+    rows_.move(from, landed);
+    endMoveRows();
+    return landed;
+}
+
+void HistoryListModel::update(qsizetype at, const Row &row)
+{
+    if (rows_.at(at).showsAs(row))
+        return;
+    rows_[at] = row;
+    const QModelIndex changed = index(int(at));
+    Q_EMIT dataChanged(changed, changed);
+}
+
+qsizetype HistoryListModel::itemCount() const
+{
+    return std::count_if(rows_.cbegin(), rows_.cend(), [](const Row &row) { return row.kind == Kind::item; });
+}
+
+QList<ClipboardHistoryItem> HistoryListModel::items() const
+{
+    QList<ClipboardHistoryItem> items;
+    items.reserve(rows_.size());
+    for (const Row &row : rows_) {
+        if (row.kind == Kind::item)
+            items.append(row.item);
+    }
+    return items;
+}
+
+int HistoryListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant HistoryListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || role != Qt::DisplayRole)
+        return {};
+    const Row &row = rows_.at(index.row());
+    return row.kind == Kind::item ? row.item.text : row.title;
+}
