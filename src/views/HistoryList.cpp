@@ -108,7 +108,7 @@ QWidget *HistoryList::make(int row)
     } else {
         widget = new SectionHeader(entry.title, viewport());
         widget->setObjectName(entry.kind == HistoryListModel::Kind::pinnedHeader ? QStringLiteral("pinnedHeader")
-                                                                                   : QStringLiteral("recentHeader"));
+                                                                                 : QStringLiteral("recentHeader"));
     }
     refresh(widget, row);
     made_.append({QPersistentModelIndex(model_->index(row)), widget});
@@ -192,12 +192,12 @@ bool HistoryList::place()
     // Widgets of rows gone or out of reach go, but never the focused one while its row is shown.
     QWidget *focused = madeWithFocus();
     bool changed = false;
-    QList<bool> made(std::max(last - first + 1, 0), false);
+    QList<bool> inReachMade(std::max(last - first + 1, 0), false);
     for (qsizetype index = made_.size() - 1; index >= 0; --index) {
         const int row = made_.at(index).index.isValid() ? made_.at(index).index.row() : -1;
         const bool inReach = row >= first && row <= last;
         if (inReach)
-            made[row - first] = true;
+            inReachMade[row - first] = true;
         if (inReach || (row >= 0 && made_.at(index).widget == focused))
             continue;
         drop(made_.at(index).widget);
@@ -205,39 +205,38 @@ bool HistoryList::place()
         changed = true;
     }
 
-    int shiftAbove = 0;
-    bool remeasured = false;
     for (int row = first; row <= last; ++row) {
-        if (made.at(row - first))
+        if (inReachMade.at(row - first))
             continue;
-        const QRect cell = visualRect(model_->index(row));
         // In a batch still to be laid out.
-        if (!cell.isValid())
+        if (!visualRect(model_->index(row)).isValid())
             break;
-        QWidget *widget = make(row);
+        make(row);
         changed = true;
-        if (model_->at(row).kind != HistoryListModel::Kind::item)
-            continue;
-        const int height = widget->heightForWidth(sizes_->rowWidth());
-        sizes_->measured(model_->at(row).key(), height);
-        const int laidOut = cell.height() - HistoryRowSizes::gapAbove(row);
-        if (height != laidOut) {
-            remeasured = true;
-            // What is seen stays where it is.
-            if (cell.top() < 0)
-                shiftAbove += height - laidOut;
-        }
     }
 
-    std::sort(made_.begin(), made_.end(), [](const Made &one, const Made &other) {
-        return one.index.row() < other.index.row();
-    });
+    std::sort(made_.begin(), made_.end(),
+              [](const Made &one, const Made &other) { return one.index.row() < other.index.row(); });
+    // Rows made measure themselves (again, at a new width); what is seen stays where it is.
+    int shiftAbove = 0;
+    bool remeasured = false;
     for (const Made &each : std::as_const(made_)) {
+        const int row = each.index.row();
         const QRect cell = visualRect(each.index);
-        if (cell.isValid()) {
-            each.widget->setGeometry(cell.adjusted(0, HistoryRowSizes::gapAbove(each.index.row()), 0, 0));
-            each.widget->show();
+        if (!cell.isValid())
+            continue;
+        const int laidOut = cell.height() - HistoryRowSizes::gapAbove(row);
+        if (model_->at(row).kind == HistoryListModel::Kind::item && !sizes_->isExact(row)) {
+            const int height = each.widget->heightForWidth(sizes_->rowWidth());
+            sizes_->measured(row, height);
+            if (height != laidOut) {
+                remeasured = true;
+                if (cell.top() < 0)
+                    shiftAbove += height - laidOut;
+            }
         }
+        each.widget->setGeometry(cell.adjusted(0, HistoryRowSizes::gapAbove(row), 0, 0));
+        each.widget->show();
     }
     const QList<QWidget *> read = readOrder();
     const QList<QPointer<QWidget>> now(read.cbegin(), read.cend());

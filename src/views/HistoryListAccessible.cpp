@@ -1,5 +1,6 @@
 #include "views/HistoryListAccessible.h"
 
+#include "support/design/DesignAccessibility.h"
 #include "views/HistoryList.h"
 
 #include <QAccessible>
@@ -11,7 +12,8 @@ namespace {
 // else (not a row on its way out).
 class RowsAccessible : public QAccessibleWidget {
 public:
-    RowsAccessible(QWidget *viewport, const HistoryList &list) : QAccessibleWidget(viewport, QAccessible::List), list_(list)
+    RowsAccessible(QWidget *viewport, const HistoryList &list)
+        : QAccessibleWidget(viewport, QAccessible::List), list_(list)
     {
     }
 
@@ -55,6 +57,8 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
 void HistoryListAccessible::install()
 {
     static const bool installed = [] {
+        // Later factories are asked first: the design system's one would take the viewport for a plain container.
+        DesignAccessibility::install();
         QAccessible::installFactory(interfaceFor);
         return true;
     }();

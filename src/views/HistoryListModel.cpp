@@ -14,10 +14,13 @@ using Row = HistoryListModel::Row;
 constexpr QUuid pinnedHeaderId(0x1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 constexpr QUuid recentHeaderId(0x2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 
-Row header(Kind kind, const QString &title, int topPadding)
+Row header(Kind kind, bool afterPinned)
 {
-    const QUuid id = kind == Kind::pinnedHeader ? pinnedHeaderId : recentHeaderId;
-    return {kind, ClipboardHistoryItem(QString(), QDateTime(), false, id), title, topPadding};
+    if (kind == Kind::pinnedHeader)
+        return {kind, ClipboardHistoryItem(QString(), QDateTime(), false, pinnedHeaderId), QStringLiteral("PINNED"), 0};
+    const ClipboardHistoryItem item(QString(), QDateTime(), false, recentHeaderId);
+    return afterPinned ? Row{kind, item, QStringLiteral("RECENT"), HistoryListModel::secondHeaderPadding}
+                       : Row{kind, item, QStringLiteral("SAVED"), 0};
 }
 
 // Marks the members of a longest increasing subsequence of `sequence`: the
@@ -28,11 +31,10 @@ QList<bool> longestIncreasing(const QList<qsizetype> &sequence)
     QList<qsizetype> ends;
     QList<qsizetype> previous(sequence.size(), -1);
     for (qsizetype index = 0; index < sequence.size(); ++index) {
-        const qsizetype length = std::lower_bound(ends.cbegin(), ends.cend(), sequence.at(index),
-                                                  [&](qsizetype end, qsizetype value) {
-                                                      return sequence.at(end) < value;
-                                                  }) -
-                                 ends.cbegin();
+        const qsizetype length =
+            std::lower_bound(ends.cbegin(), ends.cend(), sequence.at(index),
+                             [&](qsizetype end, qsizetype value) { return sequence.at(end) < value; }) -
+            ends.cbegin();
         if (length > 0)
             previous[index] = ends.at(length - 1);
         if (length == ends.size())
@@ -48,49 +50,83 @@ QList<bool> longestIncreasing(const QList<qsizetype> &sequence)
 
 } // namespace
 
+// The rows a list of items is shown as, told one at a time: what a poll
+// changed is found without making a row for every item.
+class HistoryListModel::WantedRows {
+public:
+    explicit WantedRows(const QList<ClipboardHistoryItem> &shown)
+        : shown_(shown), pinned_(std::partition_point(shown.cbegin(), shown.cend(),
+                                                      [](const ClipboardHistoryItem &item) { return item.isPinned; }) -
+                                 shown.cbegin()),
+          recentHeaderRow_(pinned_ > 0 ? pinned_ + 1 : 0)
+    {
+    }
+
+    qsizetype size() const { return shown_.size() + (pinned_ > 0 ? 1 : 0) + (shown_.size() > pinned_ ? 1 : 0); }
+
+    const QUuid &key(qsizetype row) const
+    {
+        const qsizetype item = itemAt(row);
+        return item >= 0 ? shown_.at(item).id : (row == 0 && pinned_ > 0 ? pinnedHeaderId : recentHeaderId);
+    }
+
+    Row at(qsizetype row) const
+    {
+        const qsizetype item = itemAt(row);
+        if (item >= 0)
+            return {Kind::item, shown_.at(item), QString(), 0};
+        return header(row == 0 && pinned_ > 0 ? Kind::pinnedHeader : Kind::recentHeader, pinned_ > 0);
+    }
+
+    // Whether `shown` shows what the row at `row` is to show.
+    bool isShownBy(const Row &shown, qsizetype row) const
+    {
+        const qsizetype item = itemAt(row);
+        if (item < 0)
+            return shown.showsAs(at(row));
+        const ClipboardHistoryItem &wanted = shown_.at(item);
+        return shown.kind == Kind::item && shown.item.id == wanted.id && shown.item.isPinned == wanted.isPinned &&
+               shown.item.date == wanted.date;
+    }
+
+private:
+    // The index in `shown_` of the item at `row`; -1 for a header.
+    qsizetype itemAt(qsizetype row) const
+    {
+        if (row < recentHeaderRow_)
+            return row - 1;
+        return row == recentHeaderRow_ ? -1 : row - 1 - (pinned_ > 0 ? 1 : 0);
+    }
+
+    const QList<ClipboardHistoryItem> &shown_;
+    const qsizetype pinned_;
+    const qsizetype recentHeaderRow_;
+};
+
 bool HistoryListModel::Row::showsAs(const Row &other) const
 {
     return kind == other.kind && item.id == other.item.id && item.isPinned == other.item.isPinned &&
            item.date == other.item.date && title == other.title && topPadding == other.topPadding;
 }
 
-QList<HistoryListModel::Row> HistoryListModel::rowsFor(const QList<ClipboardHistoryItem> &shown)
-{
-    const qsizetype pinned =
-        std::partition_point(shown.cbegin(), shown.cend(), [](const ClipboardHistoryItem &item) { return item.isPinned; }) -
-        shown.cbegin();
-    QList<Row> rows;
-    rows.reserve(shown.size() + 2);
-    for (qsizetype index = 0; index < shown.size(); ++index) {
-        if (index == 0 && pinned > 0)
-            rows.append(header(Kind::pinnedHeader, QStringLiteral("PINNED"), 0));
-        if (index == pinned) {
-            rows.append(pinned > 0 ? header(Kind::recentHeader, QStringLiteral("RECENT"), secondHeaderPadding)
-                                   : header(Kind::recentHeader, QStringLiteral("SAVED"), 0));
-        }
-        rows.append({Kind::item, shown.at(index), QString(), 0});
-    }
-    return rows;
-}
-
 void HistoryListModel::present(const QList<ClipboardHistoryItem> &shown)
 {
-    const QList<Row> wanted = rowsFor(shown);
+    const WantedRows wanted(shown);
     // A poll adds an item at the top of its section and drops the oldest: the
     // rows before it are as they were, and so are those after a deletion.
     const qsizetype common = std::min(rows_.size(), wanted.size());
     qsizetype head = 0;
-    while (head < common && rows_.at(head).showsAs(wanted.at(head)))
+    while (head < common && wanted.isShownBy(rows_.at(head), head))
         ++head;
     qsizetype tail = 0;
-    while (tail < common - head && rows_.at(rows_.size() - 1 - tail).showsAs(wanted.at(wanted.size() - 1 - tail)))
+    while (tail < common - head && wanted.isShownBy(rows_.at(rows_.size() - 1 - tail), wanted.size() - 1 - tail))
         ++tail;
     const qsizetype end = wanted.size() - tail;
 
     QHash<QUuid, qsizetype> places;
     places.reserve(end - head);
     for (qsizetype index = head; index < end; ++index)
-        places.insert(wanted.at(index).key(), index);
+        places.insert(wanted.key(index), index);
     removeLeaving(places, head, rows_.size() - tail);
 
     // What became of each wanted row in between: most keep their order; the
@@ -108,18 +144,18 @@ void HistoryListModel::present(const QList<ClipboardHistoryItem> &shown)
     // Everything before `next` is in place, but for rows still to move down.
     qsizetype next = head;
     for (qsizetype index = head; index < end; ++index) {
-        const Row &row = wanted.at(index);
+        const QUuid &key = wanted.key(index);
         switch (fates.at(index - head)) {
         case stays:
-            while (rows_.at(next).key() != row.key())
+            while (rows_.at(next).key() != key)
                 ++next;
-            update(next++, row);
+            update(next++, wanted.at(index));
             break;
         case moves: {
             const auto from = std::find_if(rows_.cbegin() + head, rows_.cend() - tail,
-                                           [&](const Row &each) { return each.key() == row.key(); });
+                                           [&](const Row &each) { return each.key() == key; });
             next = moveRowBefore(from - rows_.cbegin(), next) + 1;
-            update(next - 1, row);
+            update(next - 1, wanted.at(index));
             break;
         }
         case arrives: {
@@ -151,11 +187,15 @@ void HistoryListModel::removeLeaving(const QHash<QUuid, qsizetype> &wanted, qsiz
     }
 }
 
-void HistoryListModel::addRows(qsizetype at, const QList<Row> &from, qsizetype first, qsizetype count)
+void HistoryListModel::addRows(qsizetype at, const WantedRows &wanted, qsizetype first, qsizetype count)
 {
     beginInsertRows(QModelIndex(), int(at), int(at + count - 1));
-    rows_.insert(at, count, from.at(first));
-    std::copy(from.cbegin() + first, from.cbegin() + first + count, rows_.begin() + at);
+    QList<Row> added;
+    added.reserve(count);
+    for (qsizetype row = first; row < first + count; ++row)
+        added.append(wanted.at(row));
+    rows_.insert(at, count, added.first());
+    std::move(added.begin(), added.end(), rows_.begin() + at);
     endInsertRows();
 }
 

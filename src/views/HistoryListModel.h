@@ -44,11 +44,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    static QList<Row> rowsFor(const QList<ClipboardHistoryItem> &shown);
+    class WantedRows;
+
     // Removes the rows in `first`..`end` whose key is not among `wanted`.
     void removeLeaving(const QHash<QUuid, qsizetype> &wanted, qsizetype first, qsizetype end);
-    // Inserts `count` rows of `from`, from `first` on, at `at`.
-    void addRows(qsizetype at, const QList<Row> &from, qsizetype first, qsizetype count);
+    // Inserts `count` of the wanted rows, from `first` on, at `at`.
+    void addRows(qsizetype at, const WantedRows &wanted, qsizetype first, qsizetype count);
     // Moves the row at `from` to stand before the row now at `to`; where it ends up.
     qsizetype moveRowBefore(qsizetype from, qsizetype to);
     void update(qsizetype at, const Row &row);

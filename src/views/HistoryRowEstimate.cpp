@@ -111,5 +111,5 @@ bool HistoryRowEstimate::holds(const Height &height, int rowWidth)
 HistoryRowEstimate::Height HistoryRowEstimate::measured(int height, int rowWidth)
 {
     const double width = HistoryRow::textWidth(rowWidth);
-    return {height, width, width + 1};
+    return {height, width, width + 1, true};
 }

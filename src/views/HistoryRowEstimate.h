@@ -22,6 +22,8 @@ public:
         int height = 0;
         double from = 0;
         double to = 0;
+        // Measured by a row made, not estimated.
+        bool exact = false;
     };
 
     HistoryRowEstimate();

@@ -85,8 +85,7 @@ protected:
         QList<QWidget *> shown;
         QWidget *rows = view->list()->viewport();
         for (QWidget *child : rows->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (child->isVisibleTo(rows) &&
-                (qobject_cast<SectionHeader *>(child) || qobject_cast<HistoryRow *>(child)))
+            if (child->isVisibleTo(rows) && (qobject_cast<SectionHeader *>(child) || qobject_cast<HistoryRow *>(child)))
                 shown << child;
         }
         std::sort(shown.begin(), shown.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
@@ -556,4 +555,82 @@ TEST_F(HistoryViewTest, AfterEachChangeTheListHoldsWhatTheStoreHoldsAndAFocusedR
               QStringLiteral("Pinned 297 ") + QStringLiteral("words that wrap ").repeated(3));
     EXPECT_EQ(focused->y(), rows.at(at - 1)->geometry().bottom() + 1 + HistoryList::spacing);
     EXPECT_EQ(focused->height(), focused->heightForWidth(list.viewport()->width()));
+}
+
+TEST_F(HistoryViewTest, ReadersMeetTheRowsMadeAsAListOfWidgetsWithTheirButtonsNotAsQtsTableOfCells)
+{
+    save(QStringLiteral("B"), false, 200);
+    save(QStringLiteral("A"), true, 100);
+    showView();
+    HistoryList &list = *view->list();
+    QAccessibleInterface *own = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->tableInterface(), nullptr);
+    QAccessibleInterface *rows = QAccessible::queryAccessibleInterface(list.viewport());
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->role(), QAccessible::List);
+    EXPECT_EQ(rows->parent()->object(), &list);
+    EXPECT_GE(own->indexOfChild(rows), 0) << "the list holds its rows";
+
+    const QList<QWidget *> read = list.readOrder();
+    ASSERT_EQ(rows->childCount(), read.size());
+    ASSERT_EQ(read.size(), 4);
+    for (int index = 0; index < rows->childCount(); ++index) {
+        QAccessibleInterface *child = rows->child(index);
+        EXPECT_EQ(child->object(), read.at(index));
+        EXPECT_EQ(child->parent(), rows) << "a row's parent is the list that reads it";
+        EXPECT_EQ(rows->indexOfChild(child), index);
+    }
+    EXPECT_EQ(rows->child(read.size()), nullptr);
+    EXPECT_EQ(rows->indexOfChild(own), -1);
+    QStringList buttons;
+    QAccessibleInterface *row = rows->child(3);
+    for (int index = 0; index < row->childCount(); ++index) {
+        if (row->child(index)->role() == QAccessible::Button)
+            buttons << row->child(index)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(buttons, QStringList({"Copy again", "Pin item", "Delete item"}));
+}
+
+TEST_F(HistoryViewTest, TheFirstLayoutComesInBatchesAndAPollFarDownIsLaidOutAtOnceKeepingTheScrollOffset)
+{
+    for (int i = 0; i < 1000; ++i)
+        save(QStringLiteral("Pinned %1").arg(i), true, 5000 - i);
+    showView();
+    HistoryList &list = *view->list();
+    EXPECT_FALSE(list.isLaidOutWhole()) << "the rest comes while the window shows its first rows";
+    EXPECT_GT(list.rowCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isLaidOutWhole(); }, Patience::untilHung));
+
+    QScrollBar *bar = list.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int offset = bar->value();
+    const int extent = bar->maximum();
+    store().record(QStringLiteral("New copy"));
+    EXPECT_TRUE(list.isLaidOutWhole());
+    EXPECT_EQ(bar->value(), offset);
+    EXPECT_GT(bar->maximum(), extent);
+}
+
+TEST_F(HistoryViewTest, ANarrowerWindowHasEveryRowMadeMeasureItselfAgain)
+{
+    for (int i = 0; i < 30; ++i)
+        save(QStringLiteral("Saved text number %1 ").arg(i) + QStringLiteral("that wraps ").repeated(i % 7), false,
+             3600 - i);
+    showView();
+    HistoryList &list = *view->list();
+    const auto measuredAtTheirWidth = [&] {
+        const QList<HistoryRow *> rows = list.shownRows();
+        return !rows.isEmpty() && std::all_of(rows.cbegin(), rows.cend(), [](HistoryRow *row) {
+            return row->height() == row->heightForWidth(row->width());
+        });
+    };
+    ASSERT_TRUE(measuredAtTheirWidth());
+    const int before = list.viewport()->width();
+    host->resize(300, 560);
+    view->setGeometry(host->rect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.viewport()->width() < before && measuredAtTheirWidth(); },
+                                Patience::untilHung));
+    for (HistoryRow *row : list.shownRows())
+        EXPECT_EQ(row->width(), list.viewport()->width());
 }
