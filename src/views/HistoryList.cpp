@@ -74,6 +74,18 @@ void HistoryList::scrollContentsBy(int dx, int dy)
     follow();
 }
 
+bool HistoryList::focusNextPrevChild(bool next)
+{
+    if (!QListView::focusNextPrevChild(next))
+        return false;
+    // As a scroll area does: the row the keyboard moved to comes into view.
+    for (const Made &made : std::as_const(made_)) {
+        if (made.widget == madeWithFocus() && made.index.isValid())
+            scrollTo(made.index);
+    }
+    return true;
+}
+
 void HistoryList::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);

@@ -56,6 +56,7 @@ Q_SIGNALS:
     void rowsChanged();
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *event) override;

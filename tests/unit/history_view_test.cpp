@@ -634,3 +634,21 @@ TEST_F(HistoryViewTest, ANarrowerWindowHasEveryRowMadeMeasureItselfAgain)
     for (HistoryRow *row : list.shownRows())
         EXPECT_EQ(row->width(), list.viewport()->width());
 }
+
+TEST_F(HistoryViewTest, TabbingDownTheRowsBringsEachFocusedRowIntoView)
+{
+    for (int i = 0; i < 20; ++i)
+        save(QStringLiteral("Saved text number %1").arg(i), false, 3600 - i);
+    showView();
+    HistoryList &list = *view->list();
+    HistoryRow *first = list.shownRows().first();
+    first->copyButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->copyButton()->hasFocus(); }, Patience::untilHung));
+    for (int press = 0; press < 3 * 12; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *row = QApplication::focusWidget()->parentWidget();
+        ASSERT_NE(qobject_cast<HistoryRow *>(row), nullptr) << "press " << press;
+        EXPECT_TRUE(list.viewport()->rect().contains(row->geometry())) << "press " << press;
+    }
+    EXPECT_GT(list.verticalScrollBar()->value(), 0);
+}
