@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <optional>
 
 HistoryList::HistoryList(QWidget *parent)
     : QListView(parent), model_(new HistoryListModel(this)), sizes_(new HistoryRowSizes(*model_, this))
@@ -79,8 +80,9 @@ bool HistoryList::focusNextPrevChild(bool next)
     if (!QListView::focusNextPrevChild(next))
         return false;
     // As a scroll area does: the row the keyboard moved to comes into view.
+    const QWidget *focused = madeWithFocus();
     for (const Made &made : std::as_const(made_)) {
-        if (made.widget == madeWithFocus() && made.index.isValid())
+        if (made.widget == focused && made.index.isValid())
             scrollTo(made.index);
     }
     return true;
@@ -201,69 +203,83 @@ void HistoryList::follow()
 bool HistoryList::place()
 {
     const auto [first, last] = rowsInReach();
-    // Widgets of rows gone or out of reach go, but never the focused one while its row is shown.
-    QWidget *focused = madeWithFocus();
-    bool changed = false;
-    QList<bool> inReachMade(std::max(last - first + 1, 0), false);
-    for (qsizetype index = made_.size() - 1; index >= 0; --index) {
-        const int row = made_.at(index).index.isValid() ? made_.at(index).index.row() : -1;
-        const bool inReach = row >= first && row <= last;
-        if (inReach)
-            inReachMade[row - first] = true;
-        if (inReach || (row >= 0 && made_.at(index).widget == focused))
-            continue;
-        drop(made_.at(index).widget);
-        made_.removeAt(index);
-        changed = true;
+    const bool dropped = dropOutOfReach(first, last);
+    const bool made = makeInReach(first, last);
+    std::sort(made_.begin(), made_.end(),
+              [](const Made &one, const Made &other) { return one.index.row() < other.index.row(); });
+    const std::optional<int> shiftAbove = measureAndPlace();
+    const QList<QWidget *> read = readOrder();
+    const QList<QPointer<QWidget>> reading(read.cbegin(), read.cend());
+    if (reading != told_) {
+        HistoryListAccessible::tellChange(told_, reading);
+        told_ = reading;
     }
+    if (dropped || made)
+        Q_EMIT rowsChanged();
+    if (!shiftAbove)
+        return false;
+    // Laid out again with the heights measured; what is seen stays where it is.
+    doItemsLayout();
+    if (*shiftAbove != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + *shiftAbove);
+    return true;
+}
 
+bool HistoryList::dropOutOfReach(int first, int last)
+{
+    // Never the focused one while its row is shown.
+    QWidget *focused = madeWithFocus();
+    const qsizetype before = made_.size();
+    made_.removeIf([&](const Made &made) {
+        const int row = made.index.isValid() ? made.index.row() : -1;
+        const bool keep = (row >= first && row <= last) || (row >= 0 && made.widget == focused);
+        if (!keep)
+            drop(made.widget);
+        return !keep;
+    });
+    return made_.size() != before;
+}
+
+bool HistoryList::makeInReach(int first, int last)
+{
+    QList<bool> has(std::max(last - first + 1, 0), false);
+    for (const Made &made : std::as_const(made_)) {
+        if (made.index.row() >= first && made.index.row() <= last)
+            has[made.index.row() - first] = true;
+    }
+    bool made = false;
     for (int row = first; row <= last; ++row) {
-        if (inReachMade.at(row - first))
+        if (has.at(row - first))
             continue;
         // In a batch still to be laid out.
         if (!visualRect(model_->index(row)).isValid())
             break;
         make(row);
-        changed = true;
+        made = true;
     }
+    return made;
+}
 
-    std::sort(made_.begin(), made_.end(),
-              [](const Made &one, const Made &other) { return one.index.row() < other.index.row(); });
-    // Rows made measure themselves (again, at a new width); what is seen stays where it is.
-    int shiftAbove = 0;
-    bool remeasured = false;
+std::optional<int> HistoryList::measureAndPlace()
+{
+    std::optional<int> shiftAbove;
     for (const Made &each : std::as_const(made_)) {
         const int row = each.index.row();
         const QRect cell = visualRect(each.index);
         if (!cell.isValid())
             continue;
-        const int laidOut = cell.height() - HistoryRowSizes::gapAbove(row);
+        // Made, or laid out at a new width since: the row measures itself.
         if (model_->at(row).kind == HistoryListModel::Kind::item && !sizes_->isExact(row)) {
             const int height = each.widget->heightForWidth(sizes_->rowWidth());
             sizes_->measured(row, height);
-            if (height != laidOut) {
-                remeasured = true;
-                if (cell.top() < 0)
-                    shiftAbove += height - laidOut;
-            }
+            const int laidOut = cell.height() - HistoryRowSizes::gapAbove(row);
+            if (height != laidOut)
+                shiftAbove = shiftAbove.value_or(0) + (cell.top() < 0 ? height - laidOut : 0);
         }
         each.widget->setGeometry(cell.adjusted(0, HistoryRowSizes::gapAbove(row), 0, 0));
         each.widget->show();
     }
-    const QList<QWidget *> read = readOrder();
-    const QList<QPointer<QWidget>> now(read.cbegin(), read.cend());
-    if (now != told_) {
-        HistoryListAccessible::tellChange(told_, now);
-        told_ = now;
-    }
-    if (changed)
-        Q_EMIT rowsChanged();
-    if (!remeasured)
-        return false;
-    doItemsLayout();
-    if (shiftAbove != 0)
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + shiftAbove);
-    return true;
+    return shiftAbove;
 }
 
 QList<ClipboardHistoryItem> HistoryList::shownItems() const

@@ -9,6 +9,8 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 
+#include <optional>
+
 class HistoryListModel;
 class HistoryRow;
 
@@ -83,6 +85,12 @@ private:
     // Makes, drops and places the widgets; true when a row made measured
     // otherwise than laid out (the list is then laid out again).
     bool place();
+    // Whether widgets went (those of rows gone or out of reach) or came.
+    bool dropOutOfReach(int first, int last);
+    bool makeInReach(int first, int last);
+    // Places the widgets made; when a row measured otherwise than laid out,
+    // how far the rows above the visible part grew.
+    std::optional<int> measureAndPlace();
 
     HistoryListModel *model_;
     HistoryRowSizes *sizes_;

@@ -121,46 +121,70 @@ void HistoryListModel::present(const QList<ClipboardHistoryItem> &shown)
     qsizetype tail = 0;
     while (tail < common - head && wanted.isShownBy(rows_.at(rows_.size() - 1 - tail), wanted.size() - 1 - tail))
         ++tail;
+    const Plan plan = planBetween(wanted, head, tail);
+    if (plan.steps > stepsToldOneByOne) {
+        replaceBetween(wanted, head, tail);
+        return;
+    }
+    removeLeaving(plan.places, head, rows_.size() - tail);
+    arrange(wanted, plan.fates, head, tail);
+}
+
+HistoryListModel::Plan HistoryListModel::planBetween(const WantedRows &wanted, qsizetype head, qsizetype tail) const
+{
+    Plan plan;
     const qsizetype end = wanted.size() - tail;
-
-    QHash<QUuid, qsizetype> places;
-    places.reserve(end - head);
+    plan.places.reserve(end - head);
     for (qsizetype index = head; index < end; ++index)
-        places.insert(wanted.key(index), index);
-    removeLeaving(places, head, rows_.size() - tail);
-
-    // What became of each wanted row in between: most keep their order; the
-    // rest move (each once, to just after the row that comes before it) or arrive.
-    enum Fate : char { arrives, moves, stays };
+        plan.places.insert(wanted.key(index), index);
+    // Where the rows that stay are wanted, in their order now; and the runs of those that leave.
     QList<qsizetype> order;
-    order.reserve(rows_.size() - tail - head);
-    for (qsizetype row = head; row < rows_.size() - tail; ++row)
-        order.append(places.value(rows_.at(row).key()));
+    bool leaving = false;
+    for (qsizetype row = head; row < rows_.size() - tail; ++row) {
+        const auto place = plan.places.constFind(rows_.at(row).key());
+        if (place == plan.places.cend() && !leaving)
+            ++plan.steps;
+        leaving = place == plan.places.cend();
+        if (!leaving)
+            order.append(*place);
+    }
+    // Most keep their order; the rest move, each once, to just after the row wanted before it.
     const QList<bool> kept = longestIncreasing(order);
-    QList<Fate> fates(end - head, arrives);
-    for (qsizetype index = 0; index < order.size(); ++index)
-        fates[order.at(index) - head] = kept.at(index) ? stays : moves;
+    plan.fates = QList<Fate>(end - head, Fate::arrives);
+    for (qsizetype index = 0; index < order.size(); ++index) {
+        plan.fates[order.at(index) - head] = kept.at(index) ? Fate::stays : Fate::moves;
+        plan.steps += kept.at(index) ? 0 : 1;
+    }
+    for (qsizetype index = 0; index < plan.fates.size(); ++index) {
+        if (plan.fates.at(index) == Fate::arrives && (index == 0 || plan.fates.at(index - 1) != Fate::arrives))
+            ++plan.steps;
+    }
+    return plan;
+}
 
+void HistoryListModel::arrange(const WantedRows &wanted, const QList<Fate> &fates, qsizetype head, qsizetype tail)
+{
+    const qsizetype end = wanted.size() - tail;
     // Everything before `next` is in place, but for rows still to move down.
     qsizetype next = head;
     for (qsizetype index = head; index < end; ++index) {
         const QUuid &key = wanted.key(index);
         switch (fates.at(index - head)) {
-        case stays:
+        case Fate::stays:
             while (rows_.at(next).key() != key)
                 ++next;
             update(next++, wanted.at(index));
             break;
-        case moves: {
+        case Fate::moves: {
             const auto from = std::find_if(rows_.cbegin() + head, rows_.cend() - tail,
                                            [&](const Row &each) { return each.key() == key; });
             next = moveRowBefore(from - rows_.cbegin(), next) + 1;
             update(next - 1, wanted.at(index));
             break;
         }
-        case arrives: {
+        case Fate::arrives: {
             qsizetype count = 1;
-            while (index + count < end && fates.at(index + count - head) == arrives)
+            while (index + count < end && fates.at(index + count - head) == Fate::arrives)
                 ++count;
             addRows(next, wanted, index, count);
             next += count;
@@ -169,6 +193,17 @@ void HistoryListModel::present(const QList<ClipboardHistoryItem> &shown)
         }
         }
     }
+}
+
+void HistoryListModel::replaceBetween(const WantedRows &wanted, qsizetype head, qsizetype tail)
+{
+    if (rows_.size() - tail > head) {
+        beginRemoveRows(QModelIndex(), int(head), int(rows_.size() - tail - 1));
+        rows_.remove(head, rows_.size() - tail - head);
+        endRemoveRows();
+    }
+    if (wanted.size() - tail > head)
+        addRows(head, wanted, head, wanted.size() - tail - head);
 }
 
 void HistoryListModel::removeLeaving(const QHash<QUuid, qsizetype> &wanted, qsizetype first, qsizetype end)

@@ -3,6 +3,7 @@
 #include "models/ClipboardHistoryItem.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 
 // The rows of the history list: a "PINNED" header over the pinned items
@@ -45,6 +46,24 @@ public:
 
 private:
     class WantedRows;
+    // What becomes of a row wanted: it arrives, moves or stays where it is among the others.
+    enum class Fate : char { arrives, moves, stays };
+    struct Plan {
+        // Where each key between the rows alike at either end is wanted.
+        QHash<QUuid, qsizetype> places;
+        // Of each row wanted in between.
+        QList<Fate> fates;
+        // How many runs of rows leave or arrive, and how many rows move.
+        qsizetype steps = 0;
+    };
+    // Beyond so many steps (a search that keeps every other item), a change
+    // is told as its whole stretch replaced: each step told on its own
+    // shifts the rows below it.
+    static constexpr qsizetype stepsToldOneByOne = 16;
+
+    Plan planBetween(const WantedRows &wanted, qsizetype head, qsizetype tail) const;
+    void arrange(const WantedRows &wanted, const QList<Fate> &fates, qsizetype head, qsizetype tail);
+    void replaceBetween(const WantedRows &wanted, qsizetype head, qsizetype tail);
 
     // Removes the rows in `first`..`end` whose key is not among `wanted`.
     void removeLeaving(const QHash<QUuid, qsizetype> &wanted, qsizetype first, qsizetype end);

@@ -94,6 +94,25 @@ TEST(HistoryListModelTest, EachChangeIsToldAsTheRowsThatLeftMovedOrCameAndNeverA
     }
 }
 
+TEST(HistoryListModelTest, AChangeOfMoreThanSixteenStepsIsToldAsItsStretchReplaced)
+{
+    // Every other of 40 items goes: one run of leaving rows each.
+    for (const int gone : {16, 17}) {
+        QHash<QChar, ClipboardHistoryItem> known;
+        QString names = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789#$%&");
+        HistoryListModel model;
+        model.present(itemsNamed(names, known));
+        for (int index = 0; index < gone; ++index)
+            names[2 * index + 1] = QLatin1Char(' ');
+        names.remove(QLatin1Char(' '));
+        const Told told(model);
+        model.present(itemsNamed(names, known));
+        EXPECT_EQ(model.items(), itemsNamed(names, known)) << gone;
+        EXPECT_EQ(told.removed, gone == 16 ? 16 : 1) << gone;
+        EXPECT_EQ(told.inserted, gone == 16 ? 0 : 1) << gone;
+    }
+}
+
 TEST(HistoryListModelTest, AnyChangeEndsInTheRowsWantedWithEveryStepConsistent)
 {
     QRandomGenerator random(33);
@@ -102,13 +121,31 @@ TEST(HistoryListModelTest, AnyChangeEndsInTheRowsWantedWithEveryStepConsistent)
     // Checks every signal against the rows, and the persistent indexes across them; a fault is fatal.
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    QString names;
     for (int round = 0; round < 300; ++round) {
-        QString names;
-        for (const QChar letter : letters) {
-            if (random.bounded(3) > 0)
-                names += random.bounded(4) == 0 ? letter.toUpper() : letter;
+        if (round % 10 == 0) {
+            // A new list altogether.
+            names.clear();
+            for (const QChar letter : letters) {
+                if (random.bounded(3) > 0)
+                    names += random.bounded(4) == 0 ? letter.toUpper() : letter;
+            }
+            std::shuffle(names.begin(), names.end(), random);
+        } else {
+            // A few edits: one gone, one come, one pinned or unpinned and moved up.
+            const auto somewhere = [&] { return qsizetype(random.bounded(int(names.size()) + 1)); };
+            if (!names.isEmpty())
+                names.remove(somewhere() % names.size(), 1);
+            const QChar letter = letters.at(random.bounded(int(letters.size())));
+            if (!names.contains(letter, Qt::CaseInsensitive))
+                names.insert(somewhere(), letter);
+            if (!names.isEmpty()) {
+                const qsizetype from = somewhere() % names.size();
+                const QChar moved = names.at(from);
+                names.remove(from, 1);
+                names.prepend(moved.isUpper() ? moved.toLower() : moved.toUpper());
+            }
         }
-        std::shuffle(names.begin(), names.end(), random);
         const QList<ClipboardHistoryItem> wanted = itemsNamed(names, known);
         model.present(wanted);
         ASSERT_EQ(model.items(), wanted) << "round " << round;
