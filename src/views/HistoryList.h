@@ -20,8 +20,10 @@ class HistoryRow;
 // out); later ones, over heights known by then, in one pass, so the scroll bar
 // keeps its length and the view its place. Only the headers and rows within a
 // screenful of the visible part are widgets, and the row holding the keyboard
-// focus wherever it is: a widget follows its row through every change of the
-// model, so the scroll position and the focus survive a poll. Assistive
+// focus wherever it is: a widget follows its row (a persistent index) through
+// every change of the model, so the scroll position and the focus survive a
+// poll. The list places them in their rows' cells itself: Qt lays the whole
+// list out again for every index widget set, at every scroll step. Assistive
 // technologies read the widgets in the order shown (HistoryListAccessible).
 class HistoryList : public QListView {
     Q_OBJECT

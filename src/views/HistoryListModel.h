@@ -12,7 +12,8 @@
 // what changed: the rows that left, the few that moved (an item pinned,
 // unpinned or copied again) and the ones that came, never a reset, so a
 // view keeps everything else (its row widgets, its scroll position, its
-// focus).
+// focus). A change scattered all over (a search that keeps every other item)
+// is told as the stretch between what stayed alike at either end replaced.
 class HistoryListModel : public QAbstractListModel {
     Q_OBJECT
 public:
