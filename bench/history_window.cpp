@@ -16,14 +16,18 @@
 // Then the same three figures and the resident memory with a large hand-kept
 // history: 10,000 pinned items (pins are unbounded; --pinned N for another
 // count) of 20 to 1,500 characters and 100 unpinned ones, read from the
-// history file as at start-up. Open counts making the window; the first
-// keystroke comes 300 ms after the window opened, as a person's would (and
-// once more, in another run, at once: what the window folds for search in the
-// background is then still folding). Each case runs in a process of its own,
-// so its resident memory is its own. Peers: the plain list on the same store,
-// and with `--before PROGRAM` the view as it was before it made rows lazily
-// (commit f41c087) on 3,000 pinned items (`--before-pinned N`): PROGRAM is
-// this benchmark built on that tree, as bench/history_window_before.sh does.
+// history file as at start-up. Open counts making the window, up to its first
+// paint; laid out goes on until its scroll range stops growing (what a list
+// laid out in batches finishes after the first paint, between other events).
+// The first keystroke comes 300 ms after the window opened, as a person's
+// would (and once more, in another run, at once: what the window folds for
+// search in the background is then still folding). Each case runs in a
+// process of its own, so its resident memory is its own. Peers: the plain list
+// on the same store, and with `--before PROGRAM` the view as it was before it
+// stood on QListView (its own lazy list, commit 6032181) on as many pinned
+// items (`--before-pinned N` for another count): PROGRAM is this benchmark
+// built on that tree, as bench/history_window_before.sh does, or any build of
+// it there (`--before-label` names it).
 #include "BenchModel.h"
 #include "LargeHistory.h"
 #include "ProcessMemory.h"
@@ -46,6 +50,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -78,6 +83,26 @@ void settle(QWidget &window)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     window.repaint();
+}
+
+// Runs the event loop until the window's scroll range has stopped growing.
+void untilLaidOut(QWidget &window)
+{
+    const auto extent = [&window] {
+        int extent = 0;
+        for (const QScrollBar *bar : window.findChildren<QScrollBar *>()) {
+            if (bar->orientation() == Qt::Vertical)
+                extent += bar->maximum();
+        }
+        return extent;
+    };
+    int last = -1;
+    for (int unchanged = 0; unchanged < 2;) {
+        QCoreApplication::processEvents();
+        const int now = extent();
+        unchanged = now == last ? unchanged + 1 : 0;
+        last = now;
+    }
 }
 
 QString longText(int index, QRandomGenerator &random)
@@ -231,6 +256,7 @@ QJsonObject measureScale(bool plain, bool typedAtOnce, int pinned)
         frame->show();
         settle(*frame);
     });
+    const double laidOutMs = openMs + millisecondsOf([&] { untilLaidOut(*frame); });
     auto *field = frame->findChild<QLineEdit *>();
     if (!typedAtOnce) {
         // No one types within a third of a second of a window opening.
@@ -258,6 +284,7 @@ QJsonObject measureScale(bool plain, bool typedAtOnce, int pinned)
     delete frame;
     QCoro::waitFor(history.whenFileIdle());
     return {{QStringLiteral("open_ms"), openMs},
+            {QStringLiteral("laid_out_ms"), laidOutMs},
             {QStringLiteral("first_keystroke_ms"), firstKeystrokeMs},
             {QStringLiteral("poll_ms"), Statistics::median(polls)},
             {QStringLiteral("rss_loaded_mb"), loadedMb},
@@ -324,10 +351,14 @@ QJsonObject runCase(const QString &program, const QString &name, int pinned)
     return figures;
 }
 
-void printScale(const char *what, int pinned, const QJsonObject &figures)
+void printScale(const QString &what, int pinned, const QJsonObject &figures)
 {
-    std::printf("  %-28s %6d   %8.1f ms   %8.1f ms   %8.2f ms   %6.1f MB  (%.1f MB before opening)\n", what, pinned,
-                figures.value(QStringLiteral("open_ms")).toDouble(),
+    // A build from before the figure was taken has none.
+    const QJsonValue laidOut = figures.value(QStringLiteral("laid_out_ms"));
+    const QString laidOutText =
+        laidOut.isDouble() ? QString::asprintf("%8.1f ms", laidOut.toDouble()) : QStringLiteral("       -   ");
+    std::printf("  %-32s %6d   %8.1f ms   %s   %8.1f ms   %8.2f ms   %6.1f MB  (%.1f MB before opening)\n",
+                qPrintable(what), pinned, figures.value(QStringLiteral("open_ms")).toDouble(), qPrintable(laidOutText),
                 figures.value(QStringLiteral("first_keystroke_ms")).toDouble(),
                 figures.value(QStringLiteral("poll_ms")).toDouble(), figures.value(QStringLiteral("rss_mb")).toDouble(),
                 figures.value(QStringLiteral("rss_loaded_mb")).toDouble());
@@ -373,21 +404,24 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
     const QString before = optionValue(arguments, QStringLiteral("--before"));
-    const int beforePinned = optionValue(arguments, QStringLiteral("--before-pinned"), QStringLiteral("3000")).toInt();
+    const int beforePinned = optionValue(arguments, QStringLiteral("--before-pinned"), QString::number(pinned)).toInt();
+    const QString beforeLabel = optionValue(arguments, QStringLiteral("--before-label"), QStringLiteral("6032181"));
 
     const QJsonObject small = runCase(self, QStringLiteral("small"), pinned);
     std::printf("history window on a large store (pinned items and 100 unpinned; each case a process of its own)\n");
-    std::printf("  %-28s %6s   %11s   %11s   %11s   %s\n", "", "pinned", "open", "1st keystroke", "poll adds one",
-                "RSS after");
-    printScale("history view", pinned, runCase(self, QStringLiteral("view"), pinned));
-    printScale("  typed at once (no pause)", pinned, runCase(self, QStringLiteral("view-typed-at-once"), pinned));
+    std::printf("  %-32s %6s   %11s   %11s   %11s   %11s   %s\n", "", "pinned", "open", "laid out", "1st keystroke",
+                "poll adds one", "RSS after");
+    printScale(QStringLiteral("history view"), pinned, runCase(self, QStringLiteral("view"), pinned));
+    printScale(QStringLiteral("  typed at once (no pause)"), pinned,
+               runCase(self, QStringLiteral("view-typed-at-once"), pinned));
     if (!before.isEmpty()) {
         if (beforePinned != pinned)
-            printScale("history view", beforePinned, runCase(self, QStringLiteral("view"), beforePinned));
-        printScale("history view before (f41c087)", beforePinned,
+            printScale(QStringLiteral("history view"), beforePinned,
+                       runCase(self, QStringLiteral("view"), beforePinned));
+        printScale(QStringLiteral("history view before (%1)").arg(beforeLabel), beforePinned,
                    runCase(before, QStringLiteral("view"), beforePinned));
     }
-    printScale("plain list", pinned, runCase(self, QStringLiteral("plain"), pinned));
+    printScale(QStringLiteral("plain list"), pinned, runCase(self, QStringLiteral("plain"), pinned));
     std::printf("%s\n", QJsonDocument(small).toJson(QJsonDocument::Indented).constData());
     return 0;
 }

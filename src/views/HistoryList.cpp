@@ -2,430 +2,322 @@
 
 #include "support/design/SectionHeader.h"
 #include "support/design/SymbolButton.h"
+#include "views/HistoryListAccessible.h"
+#include "views/HistoryListModel.h"
 #include "views/HistoryRow.h"
 
-#include <QAbstractScrollArea>
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include <algorithm>
-
-namespace {
-
-// The list as assistive technologies see it: the headers and rows shown, in
-// their order, and nothing else (not a row on its way out, nor a hidden header).
-class HistoryListAccessible : public QAccessibleWidget {
-public:
-    explicit HistoryListAccessible(HistoryList *list) : QAccessibleWidget(list) {}
-    int childCount() const override { return int(list().readOrder().size()); }
-    QAccessibleInterface *child(int index) const override
-    {
-        const QList<QWidget *> read = list().readOrder();
-        return index >= 0 && index < read.size() ? QAccessible::queryAccessibleInterface(read.at(index)) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        if (!child || !child->object() || !child->object()->isWidgetType())
-            return -1;
-        return int(list().readOrder().indexOf(static_cast<QWidget *>(child->object())));
-    }
-
-private:
-    const HistoryList &list() const { return *static_cast<const HistoryList *>(widget()); }
-};
-
-QAccessibleInterface *listFactory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("HistoryList") && object && object->isWidgetType())
-        return new HistoryListAccessible(static_cast<HistoryList *>(object));
-    return nullptr;
-}
-
-} // namespace
+#include <optional>
 
 HistoryList::HistoryList(QWidget *parent)
-    : QWidget(parent), pinnedHeader_(new SectionHeader(QStringLiteral("PINNED"), this)),
-      recentHeader_(new SectionHeader(QStringLiteral("SAVED"), this))
+    : QListView(parent), model_(new HistoryListModel(this)), sizes_(new HistoryRowSizes(*model_, this))
 {
-    static const bool readable = [] {
-        QAccessible::installFactory(listFactory);
-        return true;
-    }();
-    Q_UNUSED(readable);
-    setAttribute(Qt::WA_TranslucentBackground);
-    pinnedHeader_->setObjectName(QStringLiteral("pinnedHeader"));
-    recentHeader_->setObjectName(QStringLiteral("recentHeader"));
-    pinnedHeader_->hide();
-    recentHeader_->hide();
-}
-
-HistoryRow *HistoryList::rowFor(const ClipboardHistoryItem &item)
-{
-    if (HistoryRow *existing = rows_.value(item.id))
-        return existing;
-    auto *row = new HistoryRow(item, this);
-    row->setCopyEnabled(copyEnabled_);
-    row->present(item, now_);
-    connect(row, &HistoryRow::copyRequested, this, &HistoryList::copyRequested);
-    connect(row, &HistoryRow::pinToggled, this, &HistoryList::pinToggled);
-    connect(row, &HistoryRow::deleteRequested, this, &HistoryList::deleteRequested);
-    rows_.insert(item.id, row);
-    return row;
-}
-
-void HistoryList::dropRow(HistoryRow *row)
-{
-    // Its own delete button may be sending the click that brought this: the
-    // row goes once the click is over, nameless so no one takes it for a row.
-    rows_.remove(row->itemId());
-    unpresented_.remove(row->itemId());
-    row->hide();
-    row->disconnect(this);
-    row->setObjectName(QString());
-    row->deleteLater();
+    HistoryListAccessible::install();
+    setModel(model_);
+    setItemDelegate(sizes_);
+    setUniformItemSizes(false);
+    setLayoutMode(Batched);
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(NoSelection);
+    setEditTriggers(NoEditTriggers);
+    setAutoScroll(false);
+    // The rows' buttons take the focus, not the list.
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    // Steps as a scroll area does, not by the height of the first header.
+    verticalScrollBar()->setSingleStep(20);
+    // The window's own background shows through the list.
+    viewport()->setAutoFillBackground(false);
 }
 
 void HistoryList::present(const QList<ClipboardHistoryItem> &shown, const QDateTime &now)
 {
     now_ = now;
-    follow(shown);
-    // Pinned items come first.
-    pinnedShown_ = std::partition_point(shown_.cbegin(), shown_.cend(),
-                                        [](const ClipboardHistoryItem &item) { return item.isPinned; }) -
-                   shown_.cbegin();
-    unpresented_ = QSet<QUuid>(rows_.keyBegin(), rows_.keyEnd());
-
-    const bool anyPinned = pinnedShown_ > 0;
-    const bool anyRecent = shown_.size() > pinnedShown_;
-    pinnedHeader_->setVisible(anyPinned);
-    recentHeader_->setVisible(anyRecent);
-    recentHeader_->setTitle(anyPinned ? QStringLiteral("RECENT") : QStringLiteral("SAVED"));
-    recentHeader_->setTopPadding(anyPinned ? secondHeaderPadding : 0);
-    entriesStale_ = true;
-    materialise();
-    updateGeometry();
-}
-
-void HistoryList::follow(const QList<ClipboardHistoryItem> &shown)
-{
-    // A poll adds an item at the top of its section and drops the oldest: the
-    // items before it are as they were, and so are those after a deletion.
-    // (An item's text never changes: its id stands for it.)
-    const auto same = [](const ClipboardHistoryItem &one, const ClipboardHistoryItem &other) {
-        return one.id == other.id && one.isPinned == other.isPinned && one.date == other.date;
-    };
-    const qsizetype common = std::min(shown_.size(), shown.size());
-    qsizetype head = 0;
-    while (head < common && same(shown_.at(head), shown.at(head)))
-        ++head;
-    qsizetype tail = 0;
-    while (tail < common - head && same(shown_.at(shown_.size() - 1 - tail), shown.at(shown.size() - 1 - tail)))
-        ++tail;
-    const qsizetype before = shown_.size() - head - tail;
-    const qsizetype after = shown.size() - head - tail;
-
-    // The heights of the items in between that moved or took a new date or pin.
-    const bool measured = heightsWidth_ >= 0;
-    QHash<QUuid, HistoryRowEstimate::Height> moved;
-    for (qsizetype index = head; measured && index < head + before; ++index)
-        moved.insert(shown_.at(index).id, heights_.at(index));
-    if (after > before) {
-        shown_.insert(head, after - before, shown.at(head));
-        if (measured)
-            heights_.insert(head, after - before, HistoryRowEstimate::Height());
-    } else if (after < before) {
-        shown_.remove(head, before - after);
-        if (measured)
-            heights_.remove(head, before - after);
+    model_->present(shown);
+    // The rows made take their items' dates and pins; the others will as they are made.
+    for (const Made &made : std::as_const(made_)) {
+        if (made.index.isValid())
+            refresh(made.widget, made.index.row());
     }
-    for (qsizetype index = head; index < head + after; ++index) {
-        const ClipboardHistoryItem &item = shown.at(index);
-        shown_[index] = item;
-        if (measured) {
-            const auto known = moved.constFind(item.id);
-            heights_[index] = known != moved.cend() ? *known : heightOf(item);
-        }
-    }
-}
-
-HistoryRowEstimate::Height HistoryList::heightOf(const ClipboardHistoryItem &item) const
-{
-    const auto exact = exact_.constFind(item.id);
-    return exact != exact_.cend() ? HistoryRowEstimate::measured(*exact)
-                                  : estimate_.heightFor(item.text, heightsWidth_);
+    // Laid out and placed now, not at the next turn of the event loop.
+    executeDelayedItemsLayout();
 }
 
 void HistoryList::setCopyEnabled(bool enabled)
 {
     copyEnabled_ = enabled;
-    for (HistoryRow *row : std::as_const(rows_))
+    for (HistoryRow *row : shownRows())
         row->setCopyEnabled(enabled);
 }
 
-void HistoryList::layOut(int width) const
+void HistoryList::doItemsLayout()
 {
-    if (width == laidOutWidth_ && !entriesStale_)
-        return;
-    // The faces changed: every height is to be told again.
-    const bool newFaces = estimate_.follow();
-    if (newFaces || width != heightsWidth_) {
-        // The exact heights were measured at another width; the rows made measure themselves again when placed.
-        exact_.clear();
-        const bool keep = !newFaces && heightsWidth_ >= 0;
-        heightsWidth_ = width;
-        heights_.resize(shown_.size());
-        // Most estimates hold at a width a few pixels off.
-        for (qsizetype index = 0; index < shown_.size(); ++index) {
-            if (!keep || !HistoryRowEstimate::holds(heights_.at(index), width))
-                heights_[index] = estimate_.heightFor(shown_.at(index).text, width);
-        }
-    }
-    entries_.resize(shown_.size() + (pinnedShown_ > 0 ? 1 : 0) + (shown_.size() > pinnedShown_ ? 1 : 0));
-    qsizetype entry = 0;
-    int y = 0;
-    const auto add = [&](qsizetype item, int height) {
-        if (entry > 0)
-            y += spacing;
-        entries_[entry++] = {y, height, item};
-        y += height;
-    };
-    for (qsizetype index = 0; index < shown_.size(); ++index) {
-        if (index == 0 && pinnedShown_ > 0)
-            add(pinnedHeaderEntry, pinnedHeader_->sizeHint().height());
-        if (index == pinnedShown_)
-            add(recentHeaderEntry, recentHeader_->sizeHint().height());
-        add(index, heights_.at(index).height);
-    }
-    totalHeight_ = y;
-    laidOutWidth_ = width;
-    entriesStale_ = false;
+    sizes_->follow(rowWidth());
+    setLayoutMode(laidOut_ ? SinglePass : Batched);
+    laidOut_ = model_->rowCount() > 0;
+    QListView::doItemsLayout();
 }
 
-qsizetype HistoryList::entryOf(qsizetype item) const
+void HistoryList::updateGeometries()
 {
-    return item + (pinnedShown_ > 0 ? 1 : 0) + (item >= pinnedShown_ ? 1 : 0);
+    QListView::updateGeometries();
+    follow();
 }
 
-std::pair<int, int> HistoryList::wantedSpan() const
+void HistoryList::scrollContentsBy(int dx, int dy)
 {
-    // In a scroll area the list is a child of its viewport, moved up by the offset.
-    const QWidget *viewport = parentWidget();
-    const int top = viewport ? -y() : 0;
-    const int visible = viewport ? viewport->height() : height();
-    const int margin = std::max(visible, 1);
-    return {top - margin, top + visible + margin};
+    QListView::scrollContentsBy(dx, dy);
+    follow();
 }
 
-HistoryRow *HistoryList::rowWithFocus() const
+bool HistoryList::focusNextPrevChild(bool next)
 {
-    for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
-        if (widget->parentWidget() == this)
-            return qobject_cast<HistoryRow *>(widget);
-    }
-    return nullptr;
-}
-
-qsizetype HistoryList::indexOfShown(const QUuid &id, qsizetype first, qsizetype last) const
-{
-    // Where it was last found, then the rows in reach, then everything.
-    if (focusHint_ >= 0 && focusHint_ < shown_.size() && shown_.at(focusHint_).id == id)
-        return focusHint_;
-    const auto in = [&](qsizetype from, qsizetype to) {
-        for (qsizetype index = std::max<qsizetype>(from, 0); index < std::min(to, shown_.size()); ++index) {
-            if (shown_.at(index).id == id)
-                return index;
-        }
-        return qsizetype(-1);
-    };
-    qsizetype found = in(first, last);
-    if (found < 0)
-        found = in(0, shown_.size());
-    focusHint_ = found;
-    return found;
-}
-
-void HistoryList::materialise()
-{
-    if (placing_)
-        return;
-    placing_ = true;
-    // Until every row about to be placed has measured itself, a correction
-    // above the visible part moves the view by as much, so what is seen stays.
-    for (int round = 0; round < 4 && place(); ++round) {
-    }
-    placing_ = false;
-}
-
-void HistoryList::rememberExact(const QUuid &id, int height)
-{
-    // Rows made long ago and dropped since measure themselves again should they come back.
-    constexpr qsizetype remembered = 4096;
-    if (exact_.size() >= remembered)
-        exact_.removeIf([this](const QHash<QUuid, int>::iterator entry) { return !rows_.contains(entry.key()); });
-    exact_.insert(id, height);
-}
-
-bool HistoryList::place()
-{
-    layOut(width());
-    const auto [wantedTop, wantedBottom] = wantedSpan();
-    const auto first = std::partition_point(entries_.cbegin(), entries_.cend(), [top = wantedTop](const Entry &entry) {
-        return entry.top + entry.height <= top;
-    });
-    const auto last = std::partition_point(first, entries_.cend(),
-                                           [bottom = wantedBottom](const Entry &entry) { return entry.top < bottom; });
-    const qsizetype firstWanted = first - entries_.cbegin();
-    const qsizetype lastWanted = last - entries_.cbegin();
-
-    // Children in the order shown: headers, the rows in reach and the focused row wherever it is.
-    QList<qsizetype> order;
-    for (qsizetype entry = firstWanted; entry < lastWanted; ++entry)
-        order.append(entry);
-    if (pinnedShown_ > 0)
-        order.append(0);
-    if (shown_.size() > pinnedShown_)
-        order.append(entryOf(pinnedShown_) - 1);
-    // Rows out of reach go, but never the one holding the focus while its item is shown.
-    HistoryRow *focused = rowWithFocus();
-    if (focused) {
-        // An entry's index is its item's plus the headers above it.
-        const qsizetype item = indexOfShown(focused->itemId(), firstWanted - 2, lastWanted);
-        if (item >= 0)
-            order.append(entryOf(item));
-    }
-    std::sort(order.begin(), order.end());
-    order.erase(std::unique(order.begin(), order.end()), order.end());
-
-    QSet<QUuid> kept;
-    for (const qsizetype entryIndex : std::as_const(order)) {
-        if (const qsizetype item = entries_.at(entryIndex).item; item >= 0)
-            kept.insert(shown_.at(item).id);
-    }
-    bool changed = false;
-    for (HistoryRow *row : rows_.values()) {
-        if (!kept.contains(row->itemId())) {
-            dropRow(row);
-            changed = true;
-        }
-    }
-
-    QList<QWidget *> placed;
-    const int visibleTop = parentWidget() ? -y() : 0;
-    int shiftAbove = 0;
-    bool remeasured = false;
-    for (const qsizetype entryIndex : std::as_const(order)) {
-        const Entry &entry = entries_.at(entryIndex);
-        QWidget *widget = nullptr;
-        if (entry.item == pinnedHeaderEntry) {
-            widget = pinnedHeader_;
-        } else if (entry.item == recentHeaderEntry) {
-            widget = recentHeader_;
-        } else {
-            const ClipboardHistoryItem &item = shown_.at(entry.item);
-            HistoryRow *row = rows_.value(item.id);
-            if (!row) {
-                row = rowFor(item);
-                changed = true;
-            } else if (unpresented_.remove(item.id)) {
-                row->present(item, now_);
-            }
-            if (!exact_.contains(item.id)) {
-                const int exact = row->heightForWidth(width());
-                rememberExact(item.id, exact);
-                heights_[entry.item] = HistoryRowEstimate::measured(exact);
-                if (exact != entry.height) {
-                    if (entry.top < visibleTop)
-                        shiftAbove += exact - entry.height;
-                    remeasured = true;
-                }
-            }
-            widget = row;
-        }
-        widget->setGeometry(0, entry.top, width(), entry.height);
-        widget->raise();
-        widget->show();
-        placed.append(widget);
-    }
-    if (placed != readOrder()) {
-        const QList<QPointer<QWidget>> before = readOrder_;
-        readOrder_ = {placed.cbegin(), placed.cend()};
-        tellReaders(before);
-    }
-    if (changed)
-        Q_EMIT rowsChanged();
-    if (!remeasured)
+    if (!QListView::focusNextPrevChild(next))
         return false;
-    entriesStale_ = true;
-    layOut(width());
-    resize(width(), totalHeight_);
-    if (shiftAbove != 0) {
-        if (auto *scroll =
-                qobject_cast<QAbstractScrollArea *>(parentWidget() ? parentWidget()->parentWidget() : nullptr))
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + shiftAbove);
+    // As a scroll area does: the row the keyboard moved to comes into view.
+    const QWidget *focused = madeWithFocus();
+    for (const Made &made : std::as_const(made_)) {
+        if (made.widget == focused && made.index.isValid())
+            scrollTo(made.index);
     }
     return true;
 }
 
-QList<QWidget *> HistoryList::readOrder() const
+void HistoryList::resizeEvent(QResizeEvent *event)
 {
-    QList<QWidget *> read;
-    for (const QPointer<QWidget> &widget : readOrder_) {
-        if (widget)
-            read.append(widget);
-    }
-    return read;
+    QListView::resizeEvent(event);
+    if (rowWidth() != sizes_->rowWidth())
+        scheduleDelayedItemsLayout();
+    else
+        follow();
 }
 
-void HistoryList::tellReaders(const QList<QPointer<QWidget>> &before) const
+int HistoryList::rowWidth() const
 {
-    if (!QAccessible::isActive())
+    // Rows that overflow the view even at the shortest a row can be bring the
+    // scroll bar: they are laid out at once at the width they keep.
+    const QScrollBar *bar = verticalScrollBar();
+    if (bar->isVisibleTo(this))
+        return viewport()->width();
+    const qint64 shortest = qint64(HistoryRow::shortestHeight() + spacing) * model_->itemCount();
+    return contentsRect().width() - (shortest > contentsRect().height() ? bar->sizeHint().width() : 0);
+}
+
+QWidget *HistoryList::make(int row)
+{
+    const HistoryListModel::Row &entry = model_->at(row);
+    QWidget *widget = nullptr;
+    if (entry.kind == HistoryListModel::Kind::item) {
+        auto *made = new HistoryRow(entry.item, viewport());
+        made->setCopyEnabled(copyEnabled_);
+        connect(made, &HistoryRow::copyRequested, this, &HistoryList::copyRequested);
+        connect(made, &HistoryRow::pinToggled, this, &HistoryList::pinToggled);
+        connect(made, &HistoryRow::deleteRequested, this, &HistoryList::deleteRequested);
+        widget = made;
+    } else {
+        widget = new SectionHeader(entry.title, viewport());
+        widget->setObjectName(entry.kind == HistoryListModel::Kind::pinnedHeader ? QStringLiteral("pinnedHeader")
+                                                                                 : QStringLiteral("recentHeader"));
+    }
+    refresh(widget, row);
+    made_.append({QPersistentModelIndex(model_->index(row)), widget});
+    return widget;
+}
+
+void HistoryList::refresh(QWidget *widget, int row) const
+{
+    const HistoryListModel::Row &entry = model_->at(row);
+    if (auto *made = qobject_cast<HistoryRow *>(widget)) {
+        made->present(entry.item, now_);
         return;
-    // Qt 6.4's bridge sends a reorder event as children-changed signals that
-    // AT-SPI clients reject (their data is not a variant), so a reader would
-    // keep the old order: say instead which children left and which came, over
-    // the stretch between what stayed in place at either end.
-    const QList<QPointer<QWidget>> &after = readOrder_;
-    qsizetype head = 0;
-    while (head < before.size() && head < after.size() && before.at(head) == after.at(head))
-        ++head;
-    qsizetype tail = 0;
-    while (tail < before.size() - head && tail < after.size() - head &&
-           before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
-        ++tail;
-    for (qsizetype index = head; index < before.size() - tail; ++index) {
-        if (QWidget *left = before.at(index)) {
-            QAccessibleEvent removed(left, QAccessible::ObjectDestroyed);
-            QAccessible::updateAccessibility(&removed);
+    }
+    auto *header = static_cast<SectionHeader *>(widget);
+    if (header->title() != entry.title)
+        header->setTitle(entry.title);
+    header->setTopPadding(entry.topPadding);
+}
+
+void HistoryList::drop(QWidget *widget)
+{
+    // Its own delete button may be sending the click that brought this: the
+    // widget goes once the click is over, nameless so no one takes it for a row.
+    widget->hide();
+    widget->disconnect(this);
+    widget->setObjectName(QString());
+    widget->deleteLater();
+}
+
+bool HistoryList::isLaidOutWhole() const
+{
+    const int rows = model_->rowCount();
+    return rows == 0 || visualRect(model_->index(rows - 1)).isValid();
+}
+
+int HistoryList::firstRowReaching(int y) const
+{
+    // A row still to be laid out has no cell: it counts as reaching anywhere.
+    int low = 0;
+    int high = model_->rowCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const QRect cell = visualRect(model_->index(middle));
+        if (cell.isValid() && cell.bottom() < y)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+std::pair<int, int> HistoryList::rowsInReach() const
+{
+    const int height = viewport()->height();
+    const int margin = std::max(height, 1);
+    return {firstRowReaching(-margin), std::min(firstRowReaching(height + margin), model_->rowCount() - 1)};
+}
+
+QWidget *HistoryList::madeWithFocus() const
+{
+    for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (widget->parentWidget() == viewport())
+            return widget;
+    }
+    return nullptr;
+}
+
+void HistoryList::follow()
+{
+    if (placing_)
+        return;
+    const QScopedValueRollback placing(placing_, true);
+    // Each round makes only the rows newly in reach.
+    for (int round = 0; round < 4 && place(); ++round) {
+    }
+}
+
+bool HistoryList::place()
+{
+    const auto [first, last] = rowsInReach();
+    const bool dropped = dropOutOfReach(first, last);
+    const bool made = makeInReach(first, last);
+    std::sort(made_.begin(), made_.end(),
+              [](const Made &one, const Made &other) { return one.index.row() < other.index.row(); });
+    const std::optional<int> shiftAbove = measureAndPlace();
+    const QList<QWidget *> read = readOrder();
+    const QList<QPointer<QWidget>> reading(read.cbegin(), read.cend());
+    if (reading != told_) {
+        HistoryListAccessible::tellChange(told_, reading);
+        told_ = reading;
+    }
+    if (dropped || made)
+        Q_EMIT rowsChanged();
+    if (!shiftAbove)
+        return false;
+    // Laid out again with the heights measured; what is seen stays where it is.
+    doItemsLayout();
+    if (*shiftAbove != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + *shiftAbove);
+    return true;
+}
+
+bool HistoryList::dropOutOfReach(int first, int last)
+{
+    // Never the focused one while its row is shown.
+    QWidget *focused = madeWithFocus();
+    const qsizetype before = made_.size();
+    made_.removeIf([&](const Made &made) {
+        const int row = made.index.isValid() ? made.index.row() : -1;
+        const bool keep = (row >= first && row <= last) || (row >= 0 && made.widget == focused);
+        if (!keep)
+            drop(made.widget);
+        return !keep;
+    });
+    return made_.size() != before;
+}
+
+bool HistoryList::makeInReach(int first, int last)
+{
+    QList<bool> has(std::max(last - first + 1, 0), false);
+    for (const Made &made : std::as_const(made_)) {
+        if (made.index.row() >= first && made.index.row() <= last)
+            has[made.index.row() - first] = true;
+    }
+    bool made = false;
+    for (int row = first; row <= last; ++row) {
+        if (has.at(row - first))
+            continue;
+        // In a batch still to be laid out.
+        if (!visualRect(model_->index(row)).isValid())
+            break;
+        make(row);
+        made = true;
+    }
+    return made;
+}
+
+std::optional<int> HistoryList::measureAndPlace()
+{
+    std::optional<int> shiftAbove;
+    for (const Made &each : std::as_const(made_)) {
+        const int row = each.index.row();
+        const QRect cell = visualRect(each.index);
+        if (!cell.isValid())
+            continue;
+        // Made, or laid out at a new width since: the row measures itself.
+        if (model_->at(row).kind == HistoryListModel::Kind::item && !sizes_->isExact(row)) {
+            const int height = each.widget->heightForWidth(sizes_->rowWidth());
+            sizes_->measured(row, height);
+            const int laidOut = cell.height() - HistoryRowSizes::gapAbove(row);
+            if (height != laidOut)
+                shiftAbove = shiftAbove.value_or(0) + (cell.top() < 0 ? height - laidOut : 0);
         }
+        each.widget->setGeometry(cell.adjusted(0, HistoryRowSizes::gapAbove(row), 0, 0));
+        each.widget->show();
     }
-    for (qsizetype index = head; index < after.size() - tail; ++index) {
-        QAccessibleEvent added(after.at(index).data(), QAccessible::ObjectCreated);
-        QAccessible::updateAccessibility(&added);
+    return shiftAbove;
+}
+
+QList<ClipboardHistoryItem> HistoryList::shownItems() const
+{
+    return model_->items();
+}
+
+QList<QWidget *> HistoryList::readOrder() const
+{
+    QList<std::pair<int, QWidget *>> rows;
+    for (const Made &made : made_) {
+        if (made.index.isValid())
+            rows.append({made.index.row(), made.widget});
     }
+    std::sort(rows.begin(), rows.end());
+    QList<QWidget *> read;
+    for (const auto &[row, widget] : std::as_const(rows))
+        read.append(widget);
+    return read;
 }
 
 QList<HistoryRow *> HistoryList::shownRows() const
 {
-    QList<HistoryRow *> shown;
-    for (QObject *child : children()) {
-        auto *row = qobject_cast<HistoryRow *>(child);
-        if (row && rows_.value(row->itemId()) == row)
-            shown.append(row);
+    QList<HistoryRow *> rows;
+    for (QWidget *widget : readOrder()) {
+        if (auto *row = qobject_cast<HistoryRow *>(widget))
+            rows.append(row);
     }
-    return shown;
+    return rows;
 }
 
-int HistoryList::heightForWidth(int width) const
+HistoryRow *HistoryList::row(const QUuid &id) const
 {
-    layOut(width);
-    return totalHeight_;
-}
-
-QSize HistoryList::sizeHint() const
-{
-    return QSize(width(), heightForWidth(width()));
+    for (HistoryRow *row : shownRows()) {
+        if (row->itemId() == id)
+            return row;
+    }
+    return nullptr;
 }
 
 QList<QWidget *> HistoryList::focusChain() const
@@ -434,17 +326,4 @@ QList<QWidget *> HistoryList::focusChain() const
     for (HistoryRow *row : shownRows())
         chain << row->copyButton() << row->pinButton() << row->deleteButton();
     return chain;
-}
-
-void HistoryList::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    materialise();
-}
-
-void HistoryList::moveEvent(QMoveEvent *event)
-{
-    // The scroll area scrolls by moving the list.
-    QWidget::moveEvent(event);
-    materialise();
 }

@@ -1,36 +1,34 @@
 #pragma once
 
 #include "models/ClipboardHistoryItem.h"
-#include "views/HistoryRowEstimate.h"
+#include "views/HistoryRowSizes.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
+#include <QListView>
+#include <QPersistentModelIndex>
 #include <QPointer>
-#include <QSet>
-#include <QUuid>
-#include <QWidget>
 
+#include <optional>
+
+class HistoryListModel;
 class HistoryRow;
-class SectionHeader;
 
-// The content of the history's scroll area: a "PINNED" section and a "SAVED"
-// (or, after pinned items, "RECENT") section of rows, 8 apart. The list is as
-// tall as all its rows, but only the rows within a screenful of the visible
-// part exist as widgets: a store of many thousands of pinned items costs what
-// the visible rows cost. Rows are kept by item id while they stay near the
-// visible part (and the row holding the keyboard focus, wherever it is): a
-// change moves, adds or drops rows, so the scroll position and the focus
-// survive it. The headers and rows are the list's children in the order
-// shown, which is the order assistive technologies read. A change costs what
-// changed and the rows in reach: the heights of the items that kept their
-// places at either end of the list are carried over, and only the rest are
-// estimated.
-class HistoryList : public QWidget {
+// The history's sections of saved texts on Qt's list view: the rows of a
+// HistoryListModel, 8 apart, with HistoryRowSizes' heights. The first layout
+// goes in batches (the window shows its first rows while the rest are laid
+// out); later ones, over heights known by then, in one pass, so the scroll bar
+// keeps its length and the view its place. Only the headers and rows within a
+// screenful of the visible part are widgets, and the row holding the keyboard
+// focus wherever it is: a widget follows its row (a persistent index) through
+// every change of the model, so the scroll position and the focus survive a
+// poll. The list places them in their rows' cells itself: Qt lays the whole
+// list out again for every index widget set, at every scroll step. Assistive
+// technologies read the widgets in the order shown (HistoryListAccessible).
+class HistoryList : public QListView {
     Q_OBJECT
 public:
-    static constexpr int spacing = 8;
-    static constexpr int secondHeaderPadding = 6;
+    static constexpr int spacing = HistoryRowSizes::gap;
 
     explicit HistoryList(QWidget *parent = nullptr);
 
@@ -40,19 +38,19 @@ public:
     void setCopyEnabled(bool enabled);
 
     // The items shown, top to bottom, rows made or not.
-    const QList<ClipboardHistoryItem> &shownItems() const { return shown_; }
-    // The rows that exist, top to bottom.
+    QList<ClipboardHistoryItem> shownItems() const;
+    // The rows made, top to bottom.
     QList<HistoryRow *> shownRows() const;
-    HistoryRow *row(const QUuid &id) const { return rows_.value(id); }
-    qsizetype rowCount() const { return rows_.size(); }
+    HistoryRow *row(const QUuid &id) const;
+    qsizetype rowCount() const { return shownRows().size(); }
     // The widgets that take the keyboard focus, top to bottom.
     QList<QWidget *> focusChain() const;
-    // The headers and rows shown, top to bottom: what assistive technologies read.
+    // The headers and rows made, top to bottom: what assistive technologies read.
     QList<QWidget *> readOrder() const;
+    // No batch of the layout is still to come.
+    bool isLaidOutWhole() const;
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
+    void doItemsLayout() override;
 
 Q_SIGNALS:
     void copyRequested(const QString &text);
@@ -62,66 +60,48 @@ Q_SIGNALS:
     void rowsChanged();
 
 protected:
+    bool focusNextPrevChild(bool next) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
 
 private:
-    // One header or row of the list, where it sits at the current width.
-    struct Entry {
-        int top = 0;
-        int height = 0;
-        // The index in `shown_`, or one of the two headers.
-        qsizetype item = 0;
+    struct Made {
+        QPersistentModelIndex index;
+        QWidget *widget;
     };
-    static constexpr qsizetype pinnedHeaderEntry = -1;
-    static constexpr qsizetype recentHeaderEntry = -2;
 
-    HistoryRow *rowFor(const ClipboardHistoryItem &item);
-    void dropRow(HistoryRow *row);
-    // Brings `shown_` and the heights to `shown`, changing only the items
-    // between those at either end that are as they were: the list shown is
-    // the list's own, so the store never copies its items because of it.
-    void follow(const QList<ClipboardHistoryItem> &shown);
-    HistoryRowEstimate::Height heightOf(const ClipboardHistoryItem &item) const;
-    // Places every header and row at `width`.
-    void layOut(int width) const;
-    qsizetype entryOf(qsizetype item) const;
-    // The part of the list to have rows for: what is visible, a screenful either side.
-    std::pair<int, int> wantedSpan() const;
-    HistoryRow *rowWithFocus() const;
-    // Where the item of `id` is in `shown_`, looked for among the items in `first`..`last` first; -1 if not shown.
-    qsizetype indexOfShown(const QUuid &id, qsizetype first, qsizetype last) const;
-    void materialise();
-    // Makes and places the rows in reach; true when some row's height was
-    // not what its estimate said (the rows are then placed again).
+    // The width rows are laid out at: the viewport's, less the scroll bar
+    // when it is there or sure to come.
+    int rowWidth() const;
+    QWidget *make(int row);
+    // Brings a widget made to its row as the model has it now.
+    void refresh(QWidget *widget, int row) const;
+    void drop(QWidget *widget);
+    // The first row whose cell reaches below `y`, in the viewport's coordinates.
+    int firstRowReaching(int y) const;
+    // The rows within a screenful of the visible part.
+    std::pair<int, int> rowsInReach() const;
+    QWidget *madeWithFocus() const;
+    void follow();
+    // Makes, drops and places the widgets; true when a row made measured
+    // otherwise than laid out (the list is then laid out again).
     bool place();
-    // Tells assistive technologies how the children read changed from `before`.
-    void tellReaders(const QList<QPointer<QWidget>> &before) const;
-    void rememberExact(const QUuid &id, int height);
+    // Whether widgets went (those of rows gone or out of reach) or came.
+    bool dropOutOfReach(int first, int last);
+    bool makeInReach(int first, int last);
+    // Places the widgets made; when a row measured otherwise than laid out,
+    // how far the rows above the visible part grew.
+    std::optional<int> measureAndPlace();
 
-    // Never shares its items with the list it was made from.
-    QList<ClipboardHistoryItem> shown_;
+    HistoryListModel *model_;
+    HistoryRowSizes *sizes_;
+    QList<Made> made_;
+    // The headers and rows as assistive technologies were last told of them.
+    QList<QPointer<QWidget>> told_;
     QDateTime now_;
-    mutable HistoryRowEstimate estimate_;
-    // The height of each item of `shown_` at `heightsWidth_`: estimated, or
-    // exact once its row was made.
-    mutable QList<HistoryRowEstimate::Height> heights_;
-    mutable int heightsWidth_ = -1;
-    // The exact heights of rows made at `heightsWidth_`, by item id: an item's text never changes.
-    mutable QHash<QUuid, int> exact_;
-    mutable QList<Entry> entries_;
-    mutable int laidOutWidth_ = -1;
-    mutable bool entriesStale_ = true;
-    mutable int totalHeight_ = 0;
-    QHash<QUuid, HistoryRow *> rows_;
-    // Rows made before the last change that have not taken their item's new date and pin yet.
-    QSet<QUuid> unpresented_;
-    mutable qsizetype focusHint_ = -1;
-    qsizetype pinnedShown_ = 0;
-    SectionHeader *pinnedHeader_;
-    SectionHeader *recentHeader_;
     bool copyEnabled_ = true;
+    // A layout has begun since the list last had no rows.
+    bool laidOut_ = false;
     bool placing_ = false;
-    // The headers and rows in the order assistive technologies last read them.
-    QList<QPointer<QWidget>> readOrder_;
 };

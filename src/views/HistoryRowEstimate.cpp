@@ -107,3 +107,9 @@ bool HistoryRowEstimate::holds(const Height &height, int rowWidth)
     const double width = HistoryRow::textWidth(rowWidth);
     return height.from <= width && width < height.to;
 }
+
+HistoryRowEstimate::Height HistoryRowEstimate::measured(int height, int rowWidth)
+{
+    const double width = HistoryRow::textWidth(rowWidth);
+    return {height, width, width + 1, true};
+}

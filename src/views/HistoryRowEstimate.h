@@ -22,6 +22,8 @@ public:
         int height = 0;
         double from = 0;
         double to = 0;
+        // Measured by a row made, not estimated.
+        bool exact = false;
     };
 
     HistoryRowEstimate();
@@ -31,8 +33,8 @@ public:
     Height heightFor(const QString &text, int rowWidth);
     // Whether `height` holds for a row `rowWidth` wide.
     static bool holds(const Height &height, int rowWidth);
-    // A row's measured height, which holds at the width it was measured at only.
-    static Height measured(int height) { return {height, 0, -1}; }
+    // The height a row `rowWidth` wide measured, which holds at that width only.
+    static Height measured(int height, int rowWidth);
 
 private:
     struct Lines {

@@ -15,22 +15,17 @@
 #include "support/design/TrovMark.h"
 #include "views/HistoryEmptyState.h"
 #include "views/HistoryList.h"
-#include "views/HistoryRow.h"
 #include "views/HistorySearchField.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -57,20 +52,10 @@ const QString HistoryView::clearMessage = QStringLiteral("This removes every sav
 
 HistoryView::HistoryView(AppModel &model, ClipboardHistoryStore &history, QWidget *parent)
     : QWidget(parent), model_(model), history_(history), searchField_(new HistorySearchField(this)),
-      content_(new QStackedWidget(this)), scroll_(new QScrollArea(content_)), list_(new HistoryList),
-      empty_(new HistoryEmptyState(content_))
+      content_(new QStackedWidget(this)), list_(new HistoryList(content_)), empty_(new HistoryEmptyState(content_))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidgetResizable(false);
-    scroll_->setWidget(list_);
-    // The window's own background shows through the list.
-    scroll_->viewport()->setAutoFillBackground(false);
-    list_->setAutoFillBackground(false);
-    scroll_->viewport()->installEventFilter(this);
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    content_->addWidget(scroll_);
+    content_->addWidget(list_);
     content_->addWidget(empty_);
 
     auto *column = new QVBoxLayout(this);
@@ -207,10 +192,6 @@ void HistoryView::present()
     matches_ = found.size();
     count_->setText(countText(stored.size()));
     clearAll_->setVisible(!stored.isEmpty());
-    // Measured at the width it is shown at, not at the one it had before.
-    const int width = listWidth(found.size());
-    if (list_->width() != width)
-        list_->resize(width, list_->height());
     list_->present(found, QDateTime::currentDateTime());
     if (found.isEmpty()) {
         // The card tests the search as typed; the filter, the trimmed search.
@@ -220,9 +201,8 @@ void HistoryView::present()
             empty_->showNoMatches(typed);
         content_->setCurrentWidget(empty_);
     } else {
-        content_->setCurrentWidget(scroll_);
+        content_->setCurrentWidget(list_);
     }
-    fitList();
     updateTabOrder();
 }
 
@@ -264,26 +244,6 @@ QCoro::Task<void> HistoryView::foldInBackground(QHash<QUuid, QString> texts, std
 void HistoryView::followPhase()
 {
     list_->setCopyEnabled(!model_.phase().isBusy());
-}
-
-int HistoryView::listWidth(qsizetype rows) const
-{
-    // Rows that overflow the view even at the shortest a row can be bring
-    // the scroll bar: the list is then measured once, at the width it keeps,
-    // not again when the bar appears. Otherwise the viewport's width, or
-    // the scroll area's before it has placed its viewport.
-    const qint64 shortest = qint64(HistoryRow::shortestHeight() + HistoryList::spacing) * rows;
-    if (shortest > scroll_->height())
-        return scroll_->width() - scroll_->verticalScrollBar()->sizeHint().width();
-    return std::min(scroll_->viewport()->width(), scroll_->width());
-}
-
-// The list is as wide as the viewport and as tall as its rows: the scroll
-// area keeps its offset while the list grows or shrinks around it.
-void HistoryView::fitList()
-{
-    const int width = listWidth(list_->shownItems().size());
-    list_->resize(width, list_->heightForWidth(width));
 }
 
 void HistoryView::updateTabOrder()
@@ -339,8 +299,8 @@ void HistoryView::styleScrollBar()
                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
             .arg(handle.name(QColor::HexArgb));
     // Setting the same sheet again would polish the bar anew at every showing.
-    if (scroll_->verticalScrollBar()->styleSheet() != sheet)
-        scroll_->verticalScrollBar()->setStyleSheet(sheet);
+    if (list_->verticalScrollBar()->styleSheet() != sheet)
+        list_->verticalScrollBar()->setStyleSheet(sheet);
 }
 
 void HistoryView::showEvent(QShowEvent *event)
@@ -362,13 +322,6 @@ void HistoryView::hideEvent(QHideEvent *event)
         alert_->close();
     stopFolding();
     QWidget::hideEvent(event);
-}
-
-bool HistoryView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
-        fitList();
-    return QWidget::eventFilter(watched, event);
 }
 
 void HistoryView::paintEvent(QPaintEvent *event)

@@ -21,7 +21,6 @@ class HistoryEmptyState;
 class HistoryList;
 class HistorySearchField;
 class PlainButton;
-class QScrollArea;
 class QStackedWidget;
 
 // The clipboard-history window's content: the saved texts, pinned ones first,
@@ -66,7 +65,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeHeader();
@@ -74,9 +72,6 @@ private:
     void follow();
     void present();
     void followPhase();
-    // The width the list is shown at with `rows` rows.
-    int listWidth(qsizetype rows) const;
-    void fitList();
     void updateTabOrder();
     void styleScrollBar();
     void confirmClearAll();
@@ -94,7 +89,6 @@ private:
     PlainButton *clearAll_ = nullptr;
     HistorySearchField *searchField_;
     QStackedWidget *content_;
-    QScrollArea *scroll_;
     HistoryList *list_;
     HistoryEmptyState *empty_;
     QPointer<QMessageBox> alert_;

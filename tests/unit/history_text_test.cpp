@@ -213,7 +213,8 @@ TEST(HistoryRowEstimateTest, AnEstimateHoldsAtItsOwnWidthAndWhereverItSaysItHold
         for (const int width : {200, 333, 470}) {
             const HistoryRowEstimate::Height height = estimate.heightFor(text, width);
             EXPECT_TRUE(HistoryRowEstimate::holds(height, width)) << text.toStdString() << " at " << width;
-            EXPECT_FALSE(HistoryRowEstimate::holds(HistoryRowEstimate::measured(height.height), width + 1));
+            EXPECT_TRUE(HistoryRowEstimate::holds(HistoryRowEstimate::measured(height.height, width), width));
+            EXPECT_FALSE(HistoryRowEstimate::holds(HistoryRowEstimate::measured(height.height, width), width + 1));
             for (int other = 120; other <= 800; ++other) {
                 if (HistoryRowEstimate::holds(height, other)) {
                     EXPECT_EQ(estimate.heightFor(text, other).height, height.height)

@@ -29,7 +29,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -85,9 +84,9 @@ protected:
     QStringList listed() const
     {
         QList<QWidget *> shown;
-        for (QWidget *child : view->list()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (child->isVisibleTo(view->list()) &&
-                (qobject_cast<SectionHeader *>(child) || qobject_cast<HistoryRow *>(child)))
+        QWidget *rows = view->list()->viewport();
+        for (QWidget *child : rows->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(rows) && (qobject_cast<SectionHeader *>(child) || qobject_cast<HistoryRow *>(child)))
                 shown << child;
         }
         std::sort(shown.begin(), shown.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
@@ -359,7 +358,7 @@ TEST_F(HistoryViewTest, TenPollsThatAddItemsKeepTheScrollOffsetTheFocusAndTheRow
     for (int i = 0; i < 40; ++i)
         save(QStringLiteral("Saved text number %1").arg(i), false, 3600 - i);
     showView();
-    auto *scroll = view->findChild<QScrollArea *>();
+    HistoryList *scroll = view->list();
     ASSERT_GT(scroll->verticalScrollBar()->maximum(), 600);
     scroll->verticalScrollBar()->setValue(480);
     HistoryRow *focused = rowOf(QStringLiteral("Saved text number 30"));
@@ -460,7 +459,7 @@ QStringList accessibleOrder(HistoryList &list)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QStringList order;
-    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(&list);
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(list.viewport());
     for (int index = 0; interface && index < interface->childCount(); ++index) {
         QAccessibleInterface *child = interface->child(index);
         if (!child || child->state().invisible)
@@ -502,7 +501,8 @@ TEST_F(HistoryViewTest, AThousandPinnedItemsMakeRowsOnlyNearTheVisiblePartEachAt
     }
     showView();
     HistoryList &list = *view->list();
-    auto *scroll = view->findChild<QScrollArea *>();
+    HistoryList *scroll = &list;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isLaidOutWhole(); }, Patience::untilHung));
     EXPECT_EQ(list.shownItems().size(), 1000);
     EXPECT_LT(list.rowCount(), 60);
 
@@ -510,17 +510,19 @@ TEST_F(HistoryViewTest, AThousandPinnedItemsMakeRowsOnlyNearTheVisiblePartEachAt
         const int offset = int(scroll->verticalScrollBar()->maximum() * share);
         scroll->verticalScrollBar()->setValue(offset);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const int visibleBottom = scroll->verticalScrollBar()->value() + scroll->viewport()->height();
+        // Rows sit in the viewport, which shows the list from the scroll offset on.
+        const int visibleBottom = scroll->viewport()->height() - 1;
         const QList<HistoryRow *> rows = list.shownRows();
         ASSERT_FALSE(rows.isEmpty());
         EXPECT_LT(list.rowCount(), 60) << "at " << share;
-        EXPECT_TRUE(rows.first()->y() <= scroll->verticalScrollBar()->value() ||
-                    rows.first()->itemId() == list.shownItems().first().id)
+        EXPECT_TRUE(rows.first()->y() <= 0 || rows.first()->itemId() == list.shownItems().first().id)
             << "the top of the view is covered";
-        EXPECT_GE(rows.last()->geometry().bottom(), std::min(visibleBottom, list.height() - 1));
+        EXPECT_TRUE(rows.last()->geometry().bottom() >= visibleBottom ||
+                    rows.last()->itemId() == list.shownItems().last().id)
+            << "the bottom of the view is covered";
         for (qsizetype index = 0; index < rows.size(); ++index) {
             HistoryRow *row = rows.at(index);
-            EXPECT_EQ(row->height(), row->heightForWidth(list.width())) << row->item().text.toStdString();
+            EXPECT_EQ(row->height(), row->heightForWidth(list.viewport()->width())) << row->item().text.toStdString();
             if (index > 0) {
                 EXPECT_EQ(row->y(), rows.at(index - 1)->geometry().bottom() + 1 + HistoryList::spacing);
             }
@@ -537,14 +539,15 @@ TEST_F(HistoryViewTest, AfterEachChangeTheListHoldsWhatTheStoreHoldsAndAFocusedR
         save(QStringLiteral("Saved %1").arg(i), false, 600 - i);
     showView();
     HistoryList &list = *view->list();
-    auto *scroll = view->findChild<QScrollArea *>();
+    HistoryList *scroll = &list;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isLaidOutWhole(); }, Patience::untilHung));
     // The last pinned is shown first.
     HistoryRow *focused = rowOf(QStringLiteral("Pinned 296 "));
     ASSERT_NE(focused, nullptr);
     focused->pinButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return focused->pinButton()->hasFocus(); }));
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    ASSERT_GT(scroll->verticalScrollBar()->value(), focused->y() + 3 * scroll->viewport()->height());
+    ASSERT_LT(focused->y(), -3 * scroll->viewport()->height()) << "far above the visible part";
 
     const auto itemAt = [this](qsizetype index) { return store().items().at(index); };
     const struct {
@@ -577,5 +580,101 @@ TEST_F(HistoryViewTest, AfterEachChangeTheListHoldsWhatTheStoreHoldsAndAFocusedR
     EXPECT_EQ(rows.at(at - 1)->item().text,
               QStringLiteral("Pinned 297 ") + QStringLiteral("words that wrap ").repeated(3));
     EXPECT_EQ(focused->y(), rows.at(at - 1)->geometry().bottom() + 1 + HistoryList::spacing);
-    EXPECT_EQ(focused->height(), focused->heightForWidth(list.width()));
+    EXPECT_EQ(focused->height(), focused->heightForWidth(list.viewport()->width()));
+}
+
+TEST_F(HistoryViewTest, ReadersMeetTheRowsMadeAsAListOfWidgetsWithTheirButtonsNotAsQtsTableOfCells)
+{
+    save(QStringLiteral("B"), false, 200);
+    save(QStringLiteral("A"), true, 100);
+    showView();
+    HistoryList &list = *view->list();
+    QAccessibleInterface *own = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->tableInterface(), nullptr);
+    QAccessibleInterface *rows = QAccessible::queryAccessibleInterface(list.viewport());
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->role(), QAccessible::List);
+    EXPECT_EQ(rows->parent()->object(), &list);
+    EXPECT_GE(own->indexOfChild(rows), 0) << "the list holds its rows";
+
+    const QList<QWidget *> read = list.readOrder();
+    ASSERT_EQ(rows->childCount(), read.size());
+    ASSERT_EQ(read.size(), 4);
+    for (int index = 0; index < rows->childCount(); ++index) {
+        QAccessibleInterface *child = rows->child(index);
+        EXPECT_EQ(child->object(), read.at(index));
+        EXPECT_EQ(child->parent(), rows) << "a row's parent is the list that reads it";
+        EXPECT_EQ(rows->indexOfChild(child), index);
+    }
+    EXPECT_EQ(rows->child(read.size()), nullptr);
+    EXPECT_EQ(rows->indexOfChild(own), -1);
+    QStringList buttons;
+    QAccessibleInterface *row = rows->child(3);
+    for (int index = 0; index < row->childCount(); ++index) {
+        if (row->child(index)->role() == QAccessible::Button)
+            buttons << row->child(index)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(buttons, QStringList({"Copy again", "Pin item", "Delete item"}));
+}
+
+TEST_F(HistoryViewTest, TheFirstLayoutComesInBatchesAndAPollFarDownIsLaidOutAtOnceKeepingTheScrollOffset)
+{
+    for (int i = 0; i < 1000; ++i)
+        save(QStringLiteral("Pinned %1").arg(i), true, 5000 - i);
+    showView();
+    HistoryList &list = *view->list();
+    EXPECT_FALSE(list.isLaidOutWhole()) << "the rest comes while the window shows its first rows";
+    EXPECT_GT(list.rowCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isLaidOutWhole(); }, Patience::untilHung));
+
+    QScrollBar *bar = list.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int offset = bar->value();
+    const int extent = bar->maximum();
+    store().record(QStringLiteral("New copy"));
+    EXPECT_TRUE(list.isLaidOutWhole());
+    EXPECT_EQ(bar->value(), offset);
+    EXPECT_GT(bar->maximum(), extent);
+}
+
+TEST_F(HistoryViewTest, ANarrowerWindowHasEveryRowMadeMeasureItselfAgain)
+{
+    for (int i = 0; i < 30; ++i)
+        save(QStringLiteral("Saved text number %1 ").arg(i) + QStringLiteral("that wraps ").repeated(i % 7), false,
+             3600 - i);
+    showView();
+    HistoryList &list = *view->list();
+    const auto measuredAtTheirWidth = [&] {
+        const QList<HistoryRow *> rows = list.shownRows();
+        return !rows.isEmpty() && std::all_of(rows.cbegin(), rows.cend(), [](HistoryRow *row) {
+            return row->height() == row->heightForWidth(row->width());
+        });
+    };
+    ASSERT_TRUE(measuredAtTheirWidth());
+    const int before = list.viewport()->width();
+    host->resize(300, 560);
+    view->setGeometry(host->rect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.viewport()->width() < before && measuredAtTheirWidth(); },
+                                Patience::untilHung));
+    for (HistoryRow *row : list.shownRows())
+        EXPECT_EQ(row->width(), list.viewport()->width());
+}
+
+TEST_F(HistoryViewTest, TabbingDownTheRowsBringsEachFocusedRowIntoView)
+{
+    for (int i = 0; i < 20; ++i)
+        save(QStringLiteral("Saved text number %1").arg(i), false, 3600 - i);
+    showView();
+    HistoryList &list = *view->list();
+    HistoryRow *first = list.shownRows().first();
+    first->copyButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->copyButton()->hasFocus(); }, Patience::untilHung));
+    for (int press = 0; press < 3 * 12; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *row = QApplication::focusWidget()->parentWidget();
+        ASSERT_NE(qobject_cast<HistoryRow *>(row), nullptr) << "press " << press;
+        EXPECT_TRUE(list.viewport()->rect().contains(row->geometry())) << "press " << press;
+    }
+    EXPECT_GT(list.verticalScrollBar()->value(), 0);
 }

@@ -37,10 +37,14 @@ void SectionHeader::setTopPadding(int padding)
     update();
 }
 
+int SectionHeader::heightWith(int topPadding)
+{
+    return int(std::ceil(QFontMetricsF(font()).height())) + topPadding;
+}
+
 QSize SectionHeader::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(title_))), int(std::ceil(metrics.height())) + topPadding_);
+    return QSize(int(std::ceil(QFontMetricsF(font()).horizontalAdvance(title_))), heightWith(topPadding_));
 }
 
 void SectionHeader::paintEvent(QPaintEvent *)

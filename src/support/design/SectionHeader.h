@@ -16,6 +16,8 @@ public:
     void setTopPadding(int padding);
 
     static QFont font();
+    // How tall a header is with this much space above it, whatever its title.
+    static int heightWith(int topPadding);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
