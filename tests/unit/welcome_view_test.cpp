@@ -158,8 +158,9 @@ TEST_F(WelcomeViewTest, EachStepAndTheShortcutReadAsOneSentence)
         if (element && element->role() == QAccessible::StaticText && !element->state().invisible)
             read << element->text(QAccessible::Name);
     }
-    for (const char *expected : {"1. Select. Drag around the text.", "2. Copy. We'll read it and copy it.",
-                                 "3. Paste. Press Ctrl+V wherever you need it.", "Always a shortcut away. Control Alt C"})
+    for (const char *expected :
+         {"1. Select. Drag around the text.", "2. Copy. We'll read it and copy it.",
+          "3. Paste. Press Ctrl+V wherever you need it.", "Always a shortcut away. Control Alt C"})
         EXPECT_TRUE(read.contains(QString::fromUtf8(expected))) << expected;
     for (const char *alone : {"1", "Select", "Drag around the text.", "Control Alt C"})
         EXPECT_FALSE(read.contains(QString::fromUtf8(alone))) << alone << " read on its own too";
