@@ -255,10 +255,12 @@ int main(int argc, char *argv[])
         launchImage = FileNameBytes::reach(FileNameBytes::absolute(*openImage));
         options.openImage = launchImage.path;
     }
-    // Crops of a run that was killed; later crops are locked by their makers.
-    QThreadPool::globalInstance()->start(&TemporaryImage::sweepAbandoned);
-
     if (!chooseDisplayPlatform())
         return 1;
+    // Crops of a run that was killed; later crops are locked by their makers.
+    // Only once the program will run: the application object waits for the
+    // shared pool as it goes, and a launch that ends before it has one must
+    // not leave the sweep running into the statics that exit destroys.
+    QThreadPool::globalInstance()->start(&TemporaryImage::sweepAbandoned);
     return endOnceNoPageRuns(runAsTheInstance(argc, argv, options, instance.get(), launchNotice));
 }

@@ -455,6 +455,23 @@ TEST_F(ShellProgramTest, AWaylandOrUnknownPlatformRunsOnX11AndWithoutADisplayThe
     EXPECT_TRUE(displayless.readAllStandardError().contains("needs an X11 display"));
 }
 
+// A launch that ends at once (no display) leaves no background work running
+// into the statics its exit destroys: it crashed once in a few dozen tries.
+TEST_F(ShellProgramTest, ALaunchWithoutADisplayEndsCleanlyEveryTime)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    for (int launch = 0; launch < 60; ++launch) {
+        QProcess displayless;
+        displayless.setProcessEnvironment(environment);
+        displayless.start(ravelondPath(), {});
+        ASSERT_TRUE(displayless.waitForFinished(20000)) << "launch " << launch;
+        ASSERT_EQ(displayless.exitStatus(), QProcess::NormalExit) << "launch " << launch << " crashed";
+        ASSERT_EQ(displayless.exitCode(), 1) << "launch " << launch;
+    }
+}
+
 TEST_F(ShellProgramTest, SigkillDuringALocalRecognitionLeavesNoProcessAndTheNextStartSweepsTheCrop)
 {
     MLXTestRoot root;
