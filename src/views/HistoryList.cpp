@@ -81,10 +81,14 @@ bool HistoryList::focusNextPrevChild(bool next)
         return false;
     // As a scroll area does: the row the keyboard moved to comes into view.
     const QWidget *focused = madeWithFocus();
+    QPersistentModelIndex target;
     for (const Made &made : std::as_const(made_)) {
         if (made.widget == focused && made.index.isValid())
-            scrollTo(made.index);
+            target = made.index;
     }
+    // After the loop: scrolling makes and lets go of rows, changing made_.
+    if (target.isValid())
+        scrollTo(target);
     return true;
 }
 
