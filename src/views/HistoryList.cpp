@@ -33,6 +33,10 @@ HistoryList::HistoryList(QWidget *parent)
     verticalScrollBar()->setSingleStep(20);
     // The window's own background shows through the list.
     viewport()->setAutoFillBackground(false);
+    // A search that changes rows all over keeps no offset worth holding: the
+    // list is laid out in batches again, its first screenful painted at once
+    // instead of after every row of a long list has been measured.
+    connect(model_, &HistoryListModel::replaced, this, [this] { laidOut_ = false; });
 }
 
 void HistoryList::present(const QList<ClipboardHistoryItem> &shown, const QDateTime &now)
@@ -116,7 +120,9 @@ QWidget *HistoryList::make(int row)
 {
     const HistoryListModel::Row &entry = model_->at(row);
     QWidget *widget = nullptr;
-    if (entry.kind == HistoryListModel::Kind::item) {
+    if (entry.kind == HistoryListModel::Kind::item && spare_.contains(entry.item.id)) {
+        widget = spare_.take(entry.item.id);
+    } else if (entry.kind == HistoryListModel::Kind::item) {
         auto *made = new HistoryRow(entry.item, viewport());
         made->setCopyEnabled(copyEnabled_);
         connect(made, &HistoryRow::copyRequested, this, &HistoryList::copyRequested);
@@ -202,6 +208,9 @@ void HistoryList::follow()
     // Each round makes only the rows newly in reach.
     for (int round = 0; round < 4 && place(); ++round) {
     }
+    for (HistoryRow *row : std::as_const(spare_))
+        drop(row);
+    spare_.clear();
 }
 
 bool HistoryList::place()
@@ -237,7 +246,10 @@ bool HistoryList::dropOutOfReach(int first, int last)
     made_.removeIf([&](const Made &made) {
         const int row = made.index.isValid() ? made.index.row() : -1;
         const bool keep = (row >= first && row <= last) || (row >= 0 && made.widget == focused);
-        if (!keep)
+        auto *itemRow = row < 0 ? qobject_cast<HistoryRow *>(made.widget) : nullptr;
+        if (!keep && itemRow)
+            spare_.insert(itemRow->itemId(), itemRow);
+        else if (!keep)
             drop(made.widget);
         return !keep;
     });

@@ -4,6 +4,7 @@
 #include "views/HistoryRowSizes.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QListView>
 #include <QPersistentModelIndex>
@@ -97,6 +98,10 @@ private:
     HistoryListModel *model_;
     HistoryRowSizes *sizes_;
     QList<Made> made_;
+    // Rows whose row left the model in a change still being placed: taken
+    // again when their item comes back in reach (a search that replaced the
+    // rows keeps most of those on screen), dropped once the placing is done.
+    QHash<QUuid, HistoryRow *> spare_;
     // The headers and rows as assistive technologies were last told of them.
     QList<QPointer<QWidget>> told_;
     QDateTime now_;

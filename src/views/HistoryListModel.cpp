@@ -204,6 +204,7 @@ void HistoryListModel::replaceBetween(const WantedRows &wanted, qsizetype head, 
     }
     if (wanted.size() - tail > head)
         addRows(head, wanted, head, wanted.size() - tail - head);
+    Q_EMIT replaced();
 }
 
 void HistoryListModel::removeLeaving(const QHash<QUuid, qsizetype> &wanted, qsizetype first, qsizetype end)

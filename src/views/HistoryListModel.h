@@ -45,6 +45,11 @@ public:
     // The item's text, or the header's title.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
+Q_SIGNALS:
+    // A change scattered all over was told as its stretch replaced: nothing
+    // below its first row kept its place.
+    void replaced();
+
 private:
     class WantedRows;
     // What becomes of a row wanted: it arrives, moves or stays where it is among the others.

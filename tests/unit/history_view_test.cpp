@@ -678,3 +678,24 @@ TEST_F(HistoryViewTest, TabbingDownTheRowsBringsEachFocusedRowIntoView)
     }
     EXPECT_GT(list.verticalScrollBar()->value(), 0);
 }
+
+// A search that keeps rows all over the list replaces the model's rows: the
+// row widgets of items still in reach are taken again, not made anew, and the
+// long list comes in batches again, its first screenful at once.
+TEST_F(HistoryViewTest, AScatteredSearchKeepsTheRowsStillShownAndLaysOutInBatchesAgain)
+{
+    for (int i = 0; i < 1000; ++i)
+        save(QStringLiteral("%1 %2").arg(i % 2 ? QStringLiteral("odd") : QStringLiteral("even")).arg(i), true,
+             5000 - i);
+    showView();
+    HistoryList &list = *view->list();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isLaidOutWhole(); }, Patience::untilHung));
+    const QPointer<HistoryRow> kept = rowOf(QStringLiteral("odd 995"));
+    ASSERT_NE(kept, nullptr);
+
+    search(QStringLiteral("odd"));
+    EXPECT_EQ(rowOf(QStringLiteral("odd 995")), kept.data()) << "the row still shown was made anew";
+    EXPECT_EQ(rowOf(QStringLiteral("even 998")), nullptr);
+    EXPECT_FALSE(list.isLaidOutWhole()) << "the replaced rows were laid out in one pass";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isLaidOutWhole(); }, Patience::untilHung));
+}
