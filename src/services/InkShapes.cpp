@@ -1,6 +1,6 @@
 #include "services/InkShapes.h"
 
-#include <leptonica/allheaders.h>
+#include "services/BitPlane.h"
 
 #include <algorithm>
 
@@ -8,34 +8,14 @@ namespace {
 
 Pix *binaryOf(const QImage &ink)
 {
-    const QImage grey = ink.convertToFormat(QImage::Format_Grayscale8);
-    Pix *pix = pixCreate(grey.width(), grey.height(), 1);
-    l_uint32 *data = pixGetData(pix);
-    const int wordsPerLine = pixGetWpl(pix);
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar *row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x) {
-            if (row[x] < 128)
-                SET_DATA_BIT(data + y * wordsPerLine, x);
-        }
-    }
-    return pix;
+    return BitPlane::where(ink.convertToFormat(QImage::Format_Grayscale8), [](uchar level) { return level < 128; });
 }
 
 QImage maskOf(Pix *piece)
 {
-    const int width = pixGetWidth(piece), height = pixGetHeight(piece);
-    QImage mask(width, height, QImage::Format_Grayscale8);
+    QImage mask(pixGetWidth(piece), pixGetHeight(piece), QImage::Format_Grayscale8);
     mask.fill(255);
-    const l_uint32 *data = pixGetData(piece);
-    const int wordsPerLine = pixGetWpl(piece);
-    for (int y = 0; y < height; ++y) {
-        uchar *row = mask.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            if (GET_DATA_BIT(data + y * wordsPerLine, x))
-                row[x] = 0;
-        }
-    }
+    BitPlane::paint(mask, piece, 0);
     return mask;
 }
 

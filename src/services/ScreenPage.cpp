@@ -1,6 +1,6 @@
 #include "services/ScreenPage.h"
 
-#include <leptonica/allheaders.h>
+#include "services/BitPlane.h"
 
 #include <algorithm>
 #include <array>
@@ -77,19 +77,9 @@ void ScreenPage::measureGround()
 
 Pix *ScreenPage::ink() const
 {
-    if (ink_)
-        return ink_;
-    ink_ = pixCreate(grey_.width(), grey_.height(), 1);
-    l_uint32 *data = pixGetData(ink_);
-    const int wordsPerLine = pixGetWpl(ink_);
-    for (int y = 0; y < grey_.height(); ++y) {
-        const uchar *row = grey_.constScanLine(y);
-        l_uint32 *line = data + y * wordsPerLine;
-        for (int x = 0; x < grey_.width(); ++x) {
-            if (std::abs(row[x] - groundLevel_) >= inkContrast)
-                SET_DATA_BIT(line, x);
-        }
-    }
+    if (!ink_)
+        ink_ = BitPlane::where(
+            grey_, [ground = groundLevel_](uchar level) { return std::abs(level - ground) >= inkContrast; });
     return ink_;
 }
 
@@ -119,16 +109,6 @@ void ScreenPage::paintGround(Pix *mask)
     // The mask may be this page's own ink, which painting lets go of: hold a
     // reference of our own until the painting is done.
     Pix *held = pixClone(mask);
-    const l_uint32 *data = pixGetData(held);
-    const int wordsPerLine = pixGetWpl(held);
-    QImage &plane = greyToPaint();
-    for (int y = 0; y < plane.height(); ++y) {
-        uchar *row = plane.scanLine(y);
-        const l_uint32 *line = data + y * wordsPerLine;
-        for (int x = 0; x < plane.width(); ++x) {
-            if (GET_DATA_BIT(line, x))
-                row[x] = uchar(groundLevel_);
-        }
-    }
+    BitPlane::paint(greyToPaint(), held, uchar(groundLevel_));
     pixDestroy(&held);
 }
